@@ -1,0 +1,70 @@
+// vimo: the card-index manager. Takes no arguments but --help and --version.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "shell/main_loop.h"
+#include "shell/platform.h"
+#include "shell/posix_disk.h"
+#include "shell/posix_printer.h"
+#include "shell/program_state.h"
+#include "shell/run_error.h"
+#include "shell/terminal_backend.h"
+
+namespace {
+
+constexpr char kUsage[] = "brug: vimo [--help | --version]\n";
+
+constexpr char kHelp[] =
+    "brug: vimo [--help | --version]\n"
+    "\n"
+    "VIMO Vizevuri, et kartotek i terminalen. Kartotekerne (*.dat) og\n"
+    "designfilerne (design.001, design.002, design.003) ligger i den mappe,\n"
+    "programmet startes i. Skærmen skal være mindst 80x25 tegn.\n"
+    "\n"
+    "Printeren vælges med VIMO_PRINTER: en enhed eller fil (der skrives i\n"
+    "forlængelse), eller |kommando, der får hver udskrift som ét job.\n"
+    "Uden indstilling skrives til /dev/lp0.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::puts("VIMO Vizevuri 1.00");
+      return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  std::string error;
+  std::unique_ptr<vimo::TerminalBackend> terminal = vimo::TerminalBackend::Open(&error);
+  if (!terminal) {
+    std::fprintf(stderr, "vimo: %s\n", error.c_str());
+    return 1;
+  }
+  vimo::PosixDisk disk;
+  const char* printer_setting = std::getenv("VIMO_PRINTER");
+  vimo::PosixPrinter printer(printer_setting ? printer_setting : "");
+  printer.OpenAtStart();
+  vimo::InstallPlatform(*terminal, disk, printer);
+  vimo::ResetProgramState();
+
+  vimo::ProgramExit end;
+  try {
+    vimo::RunProgram();
+  } catch (const vimo::ProgramExit& exit) {
+    end = exit;
+  }
+  vimo::ResetProgramState();  // closes any file still open
+  terminal.reset();           // the terminal as it was, before the report
+  if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
+  return end.code;
+}

@@ -1,0 +1,114 @@
+#include "shell/main_loop.h"
+
+#include <cstdint>
+
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/program_state.h"
+#include "shell/run_error.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+bool exit_requested = false;
+
+void Leave() {
+  ClearWindow();
+  exit_requested = true;
+}
+
+void QuitAtOnce() { EndRun(0); }
+
+struct MenuCommand {
+  uint8_t key;  // the byte after UpcaseKey
+  void (*run)();
+};
+
+// The main menu's keys. An extended key reaches the table as two bytes: its
+// 0, which is not listed, and then its scan code, looked up like a typed
+// character (so F1 and ";" are the same key here).
+constexpr MenuCommand kCommands[] = {
+    {'8', Leave},
+    {16, QuitAtOnce},  // ALT-Q
+};
+
+void DrawMenuFrame() {
+  MoveCursor(1, 3);
+  DrawRule();
+  MoveCursor(1, 23);
+  DrawRule();
+  MoveCursor(65, 2);
+  Write("* F1 - Pause *"_cp);
+  MoveCursor(2, 24);
+  Write("* F2 - Ur * "_cp);
+  MoveCursor(27, 24);
+  Write("* F3 - Ændring af design * "_cp);
+  MoveCursor(67, 24);
+  Write("* I - INFO * "_cp);
+  for (int item = 1; item <= 8; ++item) {
+    MoveCursor(6, 7 + item);
+    WriteNumber(item);
+    Write(" -"_cp);
+  }
+  MoveCursor(6, 17);
+  Write("Indtast ønske: "_cp);
+}
+
+const MenuCommand* ReadMenuChoice() {
+  for (;;) {
+    MoveCursor(20, 17);
+    ClearToRowEnd();
+    const uint8_t key = UpcaseKey(GetKey());
+    for (const MenuCommand& command : kCommands)
+      if (command.key == key) return &command;
+  }
+}
+
+}  // namespace
+
+void VersionSplash() {
+  ClearWindow();
+  OpeningZoom();
+  ResetColours();
+  ClearWindow();
+  SetBackground(7);
+  SetWindow(26, 11, 61, 21);
+  ClearWindow();
+  SetWindow(25, 10, 60, 20);
+  SetTextColour(0);
+  SetBackground(2);
+  ClearWindow();
+  MoveCursor(5, 5);
+  Write("   VIMO Vizevuri.Version 1.00"_cp);
+  WriteLineEnd();
+  Write("                 af          "_cp);
+  WriteLineEnd();
+  Write("           Programforfatter  "_cp);
+  WriteLineEnd();
+  MoveCursor(1, 11);
+  WaitMs(2500);
+}
+
+void MainLoop() {
+  do {
+    exit_requested = false;
+    ClearWindow();
+    State.OutputTarget = 'f';
+    DrawMenuFrame();
+    ReadMenuChoice()->run();
+  } while (!exit_requested);
+}
+
+void ClosingZoom() { ZoomBox(1, 1, 80, 25, 4, 0, 200, 22); }
+
+void RunProgram() {
+  ResetColours();
+  VersionSplash();
+  MainColours();
+  MainLoop();
+  ClosingZoom();
+  ResetColours();
+}
+
+}  // namespace vimo

@@ -1,0 +1,44 @@
+// The program-wide variables, in one place. Every one of them starts empty;
+// a test starts from a fresh program by resetting this and the platform.
+#ifndef VIMO_SHELL_PROGRAM_STATE_H_
+#define VIMO_SHELL_PROGRAM_STATE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "cards/card_record.h"
+#include "design/design_record.h"
+#include "shell/counted_string.h"
+#include "shell/record_file.h"
+
+namespace vimo {
+
+struct ProgramState {
+  // The working card: filled by the entry screens, read into by the editors.
+  CardRecord CurrentCard{};
+  // A whole card file in memory, in file order, however many cards it holds.
+  std::vector<CardRecord> CardBuffer;
+  // The one card file a command works on, and its name with ".dat".
+  RecordFile CardFile;
+  CountedString<14> CardFileName{};
+
+  // The one design record in memory, and the handle of the design files.
+  DesignRecord Design{};
+  RecordFile DesignFile;
+
+  // Where a listing goes: 'f' set by the main menu, the upper-cased output
+  // choice, or 'p' while printing. 0 before the first turn.
+  uint8_t OutputTarget = 0;
+  // The sound answer as typed; 'n' and 'N' silence Beep. 0 (nothing typed,
+  // or an extended key's first code) lets it sound.
+  uint8_t SoundSwitch = 0;
+};
+
+extern ProgramState State;
+
+// Starts the program afresh: every variable empty, no file open.
+void ResetProgramState();
+
+}  // namespace vimo
+
+#endif  // VIMO_SHELL_PROGRAM_STATE_H_

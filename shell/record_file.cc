@@ -1,0 +1,111 @@
+#include "shell/record_file.h"
+
+#include <algorithm>
+
+#include "shell/platform.h"
+#include "shell/run_error.h"
+
+namespace vimo {
+namespace {
+
+constexpr size_t kReadAhead = 64 * 1024;
+
+}  // namespace
+
+RecordFile::~RecordFile() = default;
+
+int RecordFile::OpenWith(bool create, int record_size) {
+  file_.reset();
+  buffer_.clear();
+  Disk& disk = *CurrentPlatform().disk;
+  std::unique_ptr<DiskFile> file;
+  int error = create ? disk.Create(name_, &file) : disk.Open(name_, &file);
+  uint64_t size = 0;
+  if (error == 0) error = file->Size(&size);
+  if (error != 0) return error;
+  file_ = std::move(file);
+  record_size_ = record_size;
+  position_ = 0;
+  size_ = size;
+  return 0;
+}
+
+int RecordFile::Open(int record_size) { return OpenWith(false, record_size); }
+int RecordFile::Create(int record_size) { return OpenWith(true, record_size); }
+
+void RecordFile::Fail(int code, std::string_view operation) const {
+  RunError(code, operation, name_);
+}
+
+void RecordFile::RequireOpen(std::string_view operation) const {
+  if (!file_) Fail(kFileNotOpen, operation);
+}
+
+void RecordFile::Read(void* record) {
+  RequireOpen("læsning af");
+  const auto need = static_cast<size_t>(record_size_);
+  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_.size()) {
+    buffer_.resize(std::max(kReadAhead, need));
+    size_t got = 0;
+    const int error = file_->ReadAt(position_, buffer_.data(), buffer_.size(), &got);
+    buffer_.resize(got);
+    buffer_start_ = position_;
+    if (error != 0) {
+      buffer_.clear();
+      Fail(error, "læsning af");
+    }
+    if (got < need) Fail(kDiskReadError, "læsning af");
+  }
+  std::copy_n(buffer_.data() + (position_ - buffer_start_), need, static_cast<char*>(record));
+  position_ += need;
+}
+
+void RecordFile::Write(const void* record) {
+  RequireOpen("skrivning til");
+  const auto n = static_cast<size_t>(record_size_);
+  buffer_.clear();
+  const int error = file_->WriteAt(position_, static_cast<const char*>(record), n);
+  if (error != 0) Fail(error, "skrivning til");
+  position_ += n;
+  size_ = std::max(size_, position_);
+}
+
+void RecordFile::Seek(int64_t n) {
+  RequireOpen("søgning i");
+  if (n < 0) Fail(kDiskReadError, "søgning i");
+  position_ = static_cast<uint64_t>(n) * static_cast<uint64_t>(record_size_);
+}
+
+int64_t RecordFile::Count() {
+  RequireOpen("størrelsen af");
+  const int error = file_->Size(&size_);
+  if (error != 0) Fail(error, "størrelsen af");
+  return static_cast<int64_t>(size_ / static_cast<uint64_t>(record_size_));
+}
+
+int64_t RecordFile::Position() const {
+  RequireOpen("positionen i");
+  return static_cast<int64_t>(position_ / static_cast<uint64_t>(record_size_));
+}
+
+bool RecordFile::AtEnd() {
+  RequireOpen("slutningen af");
+  return position_ >= size_;
+}
+
+bool RecordFile::NoWholeRecordLeft() {
+  RequireOpen("slutningen af");
+  return position_ + static_cast<uint64_t>(record_size_) > size_;
+}
+
+void RecordFile::Close() {
+  RequireOpen("lukning af");
+  std::unique_ptr<DiskFile> file = std::move(file_);
+  buffer_.clear();
+  const int error = file->Close();
+  if (error != 0) Fail(error, "lukning af");
+}
+
+int RemoveFile(std::string_view name) { return CurrentPlatform().disk->Remove(name); }
+
+}  // namespace vimo

@@ -1,0 +1,1 @@
+target_sources(vimo_terminal PRIVATE terminal_backend_stub.cc)

@@ -79,29 +79,36 @@ struct Utf8Literal {
 };
 
 template <size_t M>
-struct Cp865Literal {
+struct Cp865Bytes {
   char bytes[M == 0 ? 1 : M];
-  constexpr operator std::string_view() const { return {bytes, M}; }
-  constexpr std::string_view view() const { return {bytes, M}; }
-  operator std::string() const { return std::string(bytes, M); }
 };
 
-}  // namespace cp865_internal
-
-// "Tryk på en tast"_cp is the code page 865 form of the literal. A character
-// that code page 865 lacks is a compile error.
-template <cp865_internal::Utf8Literal S>
-consteval auto operator""_cp() {
+template <Utf8Literal S>
+consteval auto ToCp865() {
   constexpr size_t kCount = S.CodePoints();
-  cp865_internal::Cp865Literal<kCount> out{};
+  Cp865Bytes<kCount> out{};
   size_t i = 0;
   for (size_t k = 0; k < kCount; ++k) {
-    const char32_t c = cp865_internal::DecodeUtf8(S.text, sizeof(S.text) - 1, i);
+    const char32_t c = DecodeUtf8(S.text, sizeof(S.text) - 1, i);
     const std::optional<uint8_t> b = UnicodeToCp865(c);
     if (!b) throw "character not in code page 865";
     out.bytes[k] = static_cast<char>(*b);
   }
   return out;
+}
+
+// Static storage for each converted literal.
+template <Utf8Literal S>
+inline constexpr auto kCp865Literal = ToCp865<S>();
+
+}  // namespace cp865_internal
+
+// "Tryk på en tast"_cp is the code page 865 form of the literal, converted
+// at compile time and kept in static storage. A character that code page
+// 865 lacks is a compile error.
+template <cp865_internal::Utf8Literal S>
+consteval std::string_view operator""_cp() {
+  return {cp865_internal::kCp865Literal<S>.bytes, S.CodePoints()};
 }
 
 }  // namespace vimo

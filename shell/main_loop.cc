@@ -2,6 +2,13 @@
 
 #include <cstdint>
 
+#include "cards/add.h"
+#include "cards/card_file.h"
+#include "cards/create.h"
+#include "cards/delete.h"
+#include "design/colours.h"
+#include "design/design_menu.h"
+#include "design/main_menu_texts.h"
 #include "shell/console.h"
 #include "shell/cp865.h"
 #include "shell/program_state.h"
@@ -20,6 +27,8 @@ void Leave() {
 
 void QuitAtOnce() { EndRun(0); }
 
+void AddToCardFile() { RunCardFileCommand(AddCards, /*at_end=*/true); }
+
 struct MenuCommand {
   uint8_t key;  // the byte after UpcaseKey
   void (*run)();
@@ -29,7 +38,12 @@ struct MenuCommand {
 // 0, which is not listed, and then its scan code, looked up like a typed
 // character (so F1 and ";" are the same key here).
 constexpr MenuCommand kCommands[] = {
+    {'1', CreateCommand},
+    {'2', AddToCardFile},
     {'8', Leave},
+    {'#', CreateHelp},       // ALT-H
+    {'=', DesignMenu},       // F3
+    {'?', DeleteCardFile},   // F5
     {16, QuitAtOnce},  // ALT-Q
 };
 
@@ -93,7 +107,9 @@ void VersionSplash() {
 void MainLoop() {
   do {
     exit_requested = false;
-    ClearWindow();
+    ClearCardBuffer();
+    LoadColours();
+    ShowMainMenu();
     State.OutputTarget = 'f';
     DrawMenuFrame();
     ReadMenuChoice()->run();

@@ -108,4 +108,8 @@ void RecordFile::Close() {
 
 int RemoveFile(std::string_view name) { return CurrentPlatform().disk->Remove(name); }
 
+int RenameFile(std::string_view from, std::string_view to) {
+  return CurrentPlatform().disk->Rename(from, to);
+}
+
 }  // namespace vimo

@@ -67,6 +67,8 @@ class RecordFile {
 
 // Deletes the named file, which must be closed. Returns 0 or the error.
 int RemoveFile(std::string_view name);
+// Gives the file `from` the name `to`, replacing a file of that name.
+int RenameFile(std::string_view from, std::string_view to);
 
 }  // namespace vimo
 

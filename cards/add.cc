@@ -1,0 +1,41 @@
+#include "cards/add.h"
+
+#include <string>
+
+#include "cards/card_entry.h"
+#include "design/labels.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/line_input.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+
+void AddCards() {
+  CardRecord& card = State.CurrentCard;
+  ClearWindow();
+  ShowEntryLabels();
+  MoveCursor(6, 5);
+  Write("TILFØJELSE AF DATA TIL KARTOTEK"_cp);
+  uint8_t answer;
+  do {
+    MoveCursor(2, 24);
+    ClearToRowEnd();
+    card.Name = ReadEntryField(9, 30);
+    card.Field2 = ReadEntryField(11, 15);
+    std::string field3;
+    do {
+      field3 = ReadEntryField(13, 30);
+      card.Field3 = field3;
+    } while (field3.size() > 20);
+    card.Number = ReadEntryNumber();
+    State.CardFile.Write(&card);
+    Beep();
+    MoveCursor(2, 24);
+    Write("Flere tilføjelser?  j/n: "_cp);
+    answer = ReadAnswer();
+  } while (answer != 'n' && answer != 'N');
+}
+
+}  // namespace vimo

@@ -1,0 +1,26 @@
+#include "cards/card_entry.h"
+
+#include "cards/card_file.h"
+#include "shell/console.h"
+#include "shell/line_input.h"
+
+namespace vimo {
+
+std::string ReadEntryField(int row, int capacity) {
+  MoveCursor(25, row);
+  ClearToRowEnd();
+  return ReadLine(capacity);
+}
+
+int16_t ReadEntryNumber(void (*before)()) {
+  int16_t number = 0;
+  for (;;) {
+    if (before) before();
+    MoveCursor(25, 15);
+    ClearToRowEnd();
+    MoveCursor(25, 15);
+    if (ParseCardNumber(ReadLine(20), &number)) return number;
+  }
+}
+
+}  // namespace vimo

@@ -1,0 +1,116 @@
+#include "cards/card_file.h"
+
+#include <string>
+
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/disk.h"
+#include "shell/line_input.h"
+#include "shell/platform.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+
+void ListCardFiles() {
+  MoveCursor(65, 5);
+  Write("FILER"_cp);
+  // Below the screen the move is ignored and each name follows the one
+  // before it at the cursor.
+  int row = 8;
+  for (const std::string& name : CurrentPlatform().disk->List()) {
+    if (!MatchesWildcard("*.dat", name)) continue;
+    MoveCursor(65, row++);
+    Write(name);
+  }
+}
+
+void AskCardFileName() {
+  ListCardFiles();
+  std::string name;
+  do {
+    MoveCursor(2, 24);
+    ClearToRowEnd();
+    Write("Indtast filnavn < max 8 karakterer >: "_cp);
+    name = ReadLine(14);
+  } while (name.size() > 8);
+  State.CardFileName = name + ".dat";
+  State.CardFile.Bind(State.CardFileName);
+}
+
+bool OpenCardFile() {
+  AskCardFileName();
+  return State.CardFile.Open(kCardSize) == 0;
+}
+
+void ShowFileNotFound(int clear_from_column) {
+  MoveCursor(55, 2);
+  Write("* Filen er ikke fundet *"_cp);
+  MoveCursor(clear_from_column, 24);
+  ClearToRowEnd();
+  PressAnyKey();
+}
+
+void RunCardFileCommand(void (*command)(), bool at_end) {
+  if (!OpenCardFile()) {
+    ShowFileNotFound();
+    return;
+  }
+  WriteChar(' ');
+  if (at_end) SeekCardFileEnd();
+  command();
+  CloseCardFile();
+}
+
+void ClearCardBuffer() { State.CardBuffer.clear(); }
+
+void LoadCardBuffer() {
+  RecordFile& file = State.CardFile;
+  State.CardBuffer.reserve(State.CardBuffer.size() +
+                           static_cast<size_t>(file.Count() - file.Position()));
+  while (!CardFileAtEnd()) {
+    CardRecord& card = State.CardBuffer.emplace_back();
+    file.Read(&card);
+  }
+}
+
+bool CardFileAtEnd() { return State.CardFile.NoWholeRecordLeft(); }
+
+void CloseCardFile() { State.CardFile.Close(); }
+
+void SeekCardFileEnd() { State.CardFile.Seek(State.CardFile.Count()); }
+
+ParsedNumber ParseNumber(std::string_view text) {
+  constexpr ParsedNumber kInvalid{0, false};
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return kInvalid;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  const bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  if (i == text.size()) return kInvalid;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return kInvalid;
+    value = value * (hex ? 16 : 10) + digit;
+    if (value > (hex ? 0xFFFFFFFFLL : 0x7FFFFFFFLL)) return kInvalid;
+  }
+  // A hexadecimal value is a 32-bit two's-complement number.
+  if (hex) value = static_cast<int32_t>(static_cast<uint32_t>(value));
+  if (negative) value = -value;
+  return {static_cast<int32_t>(static_cast<uint32_t>(value)), true};
+}
+
+bool ParseCardNumber(std::string_view text, int16_t* number) {
+  const ParsedNumber parsed = ParseNumber(text);
+  if (!parsed.valid || parsed.value < INT16_MIN || parsed.value > INT16_MAX) return false;
+  *number = static_cast<int16_t>(parsed.value);
+  return true;
+}
+
+}  // namespace vimo

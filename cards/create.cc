@@ -1,0 +1,104 @@
+#include "cards/create.h"
+
+#include <string>
+
+#include "cards/card_entry.h"
+#include "cards/card_file.h"
+#include "design/labels.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/line_input.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+void WriteAt(int column, int row, std::string_view text) {
+  MoveCursor(column, row);
+  Write(text);
+}
+
+// The fixed parts of the create screen and its help screen.
+void DrawCreateFrame(std::string_view bottom_text, int bottom_column) {
+  MoveCursor(1, 3);
+  DrawRule();
+  MoveCursor(1, 23);
+  DrawRule();
+  WriteAt(bottom_column, 24, bottom_text);
+  WriteAt(2, 2, "OPRET"_cp);
+  WriteAt(6, 5, "OPRETTELSE AF KARTOTEK"_cp);
+  WriteAt(32, 5, "< !!! afslutter >"_cp);
+}
+
+void ClearHint() {
+  MoveCursor(32, 5);
+  ClearToRowEnd();
+}
+
+void ShowNumberHint() {
+  ClearHint();
+  WriteAt(32, 5, "< max 4 cifre >"_cp);
+}
+
+}  // namespace
+
+void CreateCommand() {
+  AskCardFileName();
+  ClearWindow();
+  Beep();
+  WriteAt(10, 10, "Evt fil med samme navn vil blive slettet! OK? j/n: "_cp);
+  const uint8_t answer = ReadAnswer();
+  if (answer == 'n' || answer == 'N') return;
+  if (State.CardFile.Create(kCardSize) != 0) {
+    ShowFileNotFound();
+    return;
+  }
+  WriteChar(' ');
+  CreateCardFile();
+  CloseCardFile();
+}
+
+void CreateCardFile() {
+  CardRecord& card = State.CurrentCard;
+  ClearWindow();
+  ShowEntryLabels();
+  DrawCreateFrame("VIMO Vizevuri"_cp, 35);
+  MoveCursor(25, 9);
+  std::string name = ReadLine(30);
+  ClearHint();
+  while (name != "!!!") {
+    card.Name = name;
+    std::string field2;
+    do field2 = ReadEntryField(11, 20);
+    while (field2.empty());
+    card.Field2 = field2;
+    do card.Field3 = ReadEntryField(13, 30);
+    while (card.Field3.Size() == 0);
+    card.Number = ReadEntryNumber(ShowNumberHint);
+    ClearHint();
+    State.CardFile.Write(&card);
+    WriteAt(32, 5, "< !!! afslutter >"_cp);
+    MoveCursor(6, 9);
+    ClearToRowEnd();
+    Write("Indtast navn:      "_cp);
+    name = ReadLine(30);
+  }
+}
+
+void CreateHelp() {
+  ShowEntryLabels();
+  DrawCreateFrame("HJÆLPE SKÆRM - TRYK PÅ EN TAST"_cp, 28);
+  PopupBox(30, 9, 70, 16, 0, 2);
+  ClearWindow();
+  for (std::string_view line : {"<< Max 20 tegn"_cp, ""_cp, "<< Max 10 tegn"_cp, ""_cp,
+                                "<< Max 20 tegn"_cp, ""_cp, "<< Max 4 tegn ( skal være tal )"_cp}) {
+    Write(line);
+    WriteLineEnd();
+  }
+  while (!KeyWaiting()) {
+  }
+  WaitMs(10);
+}
+
+}  // namespace vimo

@@ -1,0 +1,63 @@
+#include "cards/delete.h"
+
+#include <string>
+
+#include "cards/card_file.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/line_input.h"
+#include "shell/record_file.h"
+#include "shell/run_error.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+constexpr std::string_view kDashes = "-----------------------------------------"_cp;  // 41
+
+}  // namespace
+
+void DeleteCardFile() {
+  ListCardFiles();
+  PopupBox(10, 10, 50, 20, 0, 2);
+  ClearWindow();
+  MoveCursor(6, 2);
+  Write("SLET FIL - [ fortryd tast '!!!' ]"_cp);
+  MoveCursor(1, 3);
+  Write(kDashes);
+  WriteLineEnd();
+  WriteLineEnd();
+  Write(" Indtast filnavn: "_cp);
+  const std::string name = ReadLine(14);
+  if (name == "!!!") return;
+
+  // The file must exist and open for writing; a handle of our own tests it.
+  const std::string file_name = name + ".dat";
+  RecordFile file;
+  file.Bind(file_name);
+  if (file.Open(1) != 0) {
+    ClearWindow();
+    MoveCursor(4, 5);
+    WriteChar(7);
+    Write("[* Filen '"_cp);
+    Write(name);
+    Write("' er ikke fundet *]"_cp);
+    WaitMs(2500);
+    return;
+  }
+  file.Close();
+  ClearWindow();
+  MoveCursor(6, 2);
+  Write("          SLET FIL             "_cp);
+  MoveCursor(1, 3);
+  Write(kDashes);
+  MoveCursor(2, 5);
+  Write("Slet filen '"_cp);
+  Write(name);
+  Write("' j/n: "_cp);
+  const uint8_t answer = ReadAnswer();
+  if (answer != 'j' && answer != 'J') return;
+  if (const int error = RemoveFile(file_name); error != 0) RunError(error, "sletning af", file_name);
+}
+
+}  // namespace vimo

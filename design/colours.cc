@@ -1,0 +1,71 @@
+#include "design/colours.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "design/design_file.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/line_input.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+void ApplyColours() {
+  SetWindow(1, 1, 80, 25);
+  SetBackground(State.Design.BackgroundColour);
+  SetTextColour(State.Design.TextColour);
+}
+
+void WriteLines(int first_row, std::initializer_list<std::string_view> lines) {
+  int row = first_row;
+  for (std::string_view line : lines) {
+    MoveCursor(6, row++);
+    Write(line);
+  }
+}
+
+// Asks at (6, row) until a whole number from 0 to `highest` is typed. An
+// empty line does not answer; any other answer out of range is asked again.
+uint8_t AskColour(int row, std::string_view prompt, int highest) {
+  for (;;) {
+    MoveCursor(6, row);
+    ClearToRowEnd();
+    MoveCursor(6, row);
+    Write(prompt);
+    int64_t value = -1;
+    const bool whole = ReadInteger(&value);
+    FinishLine();
+    if (whole && value >= 0 && value <= highest) return static_cast<uint8_t>(value);
+  }
+}
+
+void EditColourFields() {
+  MoveCursor(6, 4);
+  Write("DESIGN AF FARVER"_cp);
+  WriteLines(6, {"Baggrundsfarver: 0=sort 1=blå 2=grøn 3=cyan 4=rød 5=magenta"_cp,
+                 "                 6=brun 7=lysegrå"_cp});
+  State.Design.BackgroundColour = AskColour(9, "Indtast baggrundsfarven: "_cp, 7);
+  WriteLines(11, {"tekstfarver: 0=sort 1=blå 2=grøn 3=cyan 4=rød 5=magenta"_cp,
+                  "             6= brun 7=lysegrå 8=mørkegrå"_cp,
+                  "             9=lyseblå 10=lysegrøn 11=lysecyan 12=lyserød"_cp,
+                  "             13=lysemagenta 14=gul 15=hvid"_cp});
+  State.Design.TextColour = AskColour(16, "Indtast tekstfarven: "_cp, 15);
+}
+
+}  // namespace
+
+void LoadColours() {
+  ClearWindow();
+  LoadDesign(ColourDesign, ApplyColours);
+}
+
+void EditColours() {
+  MainColours();
+  ClearWindow();
+  WriteDesign(ColourDesign, EditColourFields);
+}
+
+}  // namespace vimo

@@ -1,0 +1,73 @@
+#include "design/design_file.h"
+
+#include <string>
+
+#include "design/colours.h"
+#include "design/labels.h"
+#include "design/main_menu_texts.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/program_state.h"
+#include "shell/record_file.h"
+#include "shell/run_error.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+
+const DesignLayout MainMenuDesign = {
+    "design.001",
+    "Filen 'design.001' (hovedmenu) er ikke fundet"_cp,
+    "Tryk på en tast og vælg hovedmenu punkter"_cp,
+    EditMainMenu,
+};
+
+const DesignLayout LabelDesign = {
+    "design.002",
+    "Filen 'design.002' (undermenu) er ikke fundet"_cp,
+    "Tryk på en tast og vælg undermenu punkter"_cp,
+    EditLabels,
+};
+
+const DesignLayout ColourDesign = {
+    "design.003",
+    "Filen 'design.003' (farver) er ikke fundet"_cp,
+    "Tryk på en tast og vælg farver"_cp,
+    EditColours,
+};
+
+void LoadDesign(const DesignLayout& layout, void (*use)(), bool clear_if_missing) {
+  RecordFile& file = State.DesignFile;
+  file.Bind(layout.file_name);
+  if (file.Open(kDesignRecordSize) != 0) {
+    if (clear_if_missing) ClearWindow();
+    MoveCursor(6, 6);
+    Write(layout.missing_line);
+    MoveCursor(6, 7);
+    Write(layout.invitation_line);
+    PressAnyKey();
+    layout.editor();
+    file.Bind(layout.file_name);
+    if (const int error = file.Open(kDesignRecordSize); error != 0)
+      RunError(error, "åbning af", layout.file_name);
+  }
+  while (!file.AtEnd()) {
+    file.Read(&State.Design);
+    use();
+  }
+  file.Close();
+}
+
+void WriteDesign(const DesignLayout& layout, void (*edit)()) {
+  RecordFile& file = State.DesignFile;
+  const std::string draft = "." + std::string(layout.file_name) + ".tmp";
+  file.Bind(draft);
+  if (const int error = file.Create(kDesignRecordSize); error != 0)
+    RunError(error, "oprettelse af", layout.file_name);
+  edit();
+  file.Write(&State.Design);
+  file.Close();
+  if (const int error = RenameFile(draft, layout.file_name); error != 0)
+    RunError(error, "omdøbning til", layout.file_name);
+}
+
+}  // namespace vimo

@@ -1,0 +1,52 @@
+#include "design/design_menu.h"
+
+#include "design/colours.h"
+#include "design/labels.h"
+#include "design/main_menu_texts.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+
+void DesignMenu() {
+  SetBackground(0);
+  SetWindow(21, 7, 53, 23);
+  ClearWindow();
+  SetTextColour(0);
+  SetBackground(2);
+  SetWindow(20, 6, 52, 22);
+  ClearWindow();
+  const struct {
+    int row;
+    std::string_view text;
+  } lines[] = {
+      {2, "ÆNDRING AF DESIGN"_cp}, {5, "1 - Hovedmenu"_cp}, {6, "2 - Undermenu"_cp},
+      {7, "3 - Farver"_cp},        {8, "4 - Fortryd"_cp},   {11, "Indtast valg: "_cp},
+  };
+  for (const auto& line : lines) {
+    MoveCursor(6, line.row);
+    Write(line.text);
+  }
+  // An extended key's first code (0) is the key here; its scan code is left
+  // for the main menu.
+  const uint8_t key = GetKey();
+  ResetColours();
+  MainColours();
+  switch (key) {
+    case '1':
+      EditMainMenu();
+      break;
+    case '2':
+      EditLabels();
+      break;
+    case '3':
+      EditColours();
+      ClearWindow();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vimo

@@ -1,0 +1,36 @@
+// The user's four field labels, kept in design.002, and the seven layouts
+// that draw them on the card screens. Every layout reads design.002 again
+// each time it is called and draws once per record at fixed places of the
+// current window; none sets colours or the window.
+#ifndef VIMO_DESIGN_LABELS_H_
+#define VIMO_DESIGN_LABELS_H_
+
+namespace vimo {
+
+// Asks for the four labels anew and replaces design.002.
+void EditLabels();
+
+// The entry prompts "Indtast <label>: " on rows 9, 11, 13, 15. Clears the
+// window; designs the labels first when design.002 is missing.
+void ShowEntryLabels();
+
+// The layouts below design the labels first too when design.002 is missing,
+// then draw.
+
+// A listing's column heads on row 4. With OutputTarget "p" or "P" the label
+// line is printed as well.
+void ShowListHeader();
+// "<< n - <label>" at column 60 of rows 8, 11, 13, 15 and the rule on row 23.
+void ShowEditLegend();
+// "<label>:" at column 6 of rows 8, 11, 13, 15.
+void ShowColonLabels();
+// "Skriv nyt <label>: " at column 6 of rows 8, 11, 13, 15; clears first.
+void ShowNewValuePrompts();
+// The extraction criteria "1 - ", "2 - ", "3 - "; clears first.
+void ShowExtractChoices();
+// The input prompts of the three criteria; clears first.
+void ShowCriteriaPrompts();
+
+}  // namespace vimo
+
+#endif  // VIMO_DESIGN_LABELS_H_

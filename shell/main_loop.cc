@@ -9,8 +9,16 @@
 #include "design/colours.h"
 #include "design/design_menu.h"
 #include "design/main_menu_texts.h"
+#include "edit/browse_change.h"
+#include "edit/find_update.h"
+#include "listing/output_choice.h"
+#include "query/extract.h"
+#include "query/sorted_view.h"
+#include "shell/clock_window.h"
 #include "shell/console.h"
 #include "shell/cp865.h"
+#include "shell/info_windows.h"
+#include "shell/pause_screen.h"
 #include "shell/program_state.h"
 #include "shell/run_error.h"
 #include "shell/screen_helpers.h"
@@ -28,6 +36,9 @@ void Leave() {
 void QuitAtOnce() { EndRun(0); }
 
 void AddToCardFile() { RunCardFileCommand(AddCards, /*at_end=*/true); }
+void FindInCardFile() { RunCardFileCommand(FindAndUpdate); }
+void BrowseCardFile() { RunCardFileCommand(BrowseAndChange); }
+void SortCardFile() { RunCardFileCommand(SortedView); }
 
 struct MenuCommand {
   uint8_t key;  // the byte after UpcaseKey
@@ -40,10 +51,20 @@ struct MenuCommand {
 constexpr MenuCommand kCommands[] = {
     {'1', CreateCommand},
     {'2', AddToCardFile},
+    {'3', ChooseOutput},
+    {'4', FindInCardFile},
+    {'5', BrowseCardFile},
+    {'6', SortCardFile},
+    {'7', ExtractMenu},
     {'8', Leave},
-    {'#', CreateHelp},       // ALT-H
-    {'=', DesignMenu},       // F3
-    {'?', DeleteCardFile},   // F5
+    {'I', InfoWindow},
+    {'O', AboutWindow},
+    {'#', CreateHelp},      // ALT-H
+    {';', PauseScreen},     // F1
+    {'<', ClockWindow},     // F2
+    {'=', DesignMenu},      // F3
+    {'>', AskSound},        // F4
+    {'?', DeleteCardFile},  // F5
     {16, QuitAtOnce},  // ALT-Q
 };
 

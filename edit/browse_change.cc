@@ -1,0 +1,7 @@
+#include "edit/browse_change.h"
+
+namespace vimo {
+
+void BrowseAndChange() {}
+
+}  // namespace vimo

@@ -1,0 +1,7 @@
+#include "edit/find_update.h"
+
+namespace vimo {
+
+void FindAndUpdate() {}
+
+}  // namespace vimo

@@ -1,0 +1,7 @@
+#include "listing/output_choice.h"
+
+namespace vimo {
+
+void ChooseOutput() {}
+
+}  // namespace vimo

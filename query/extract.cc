@@ -1,0 +1,7 @@
+#include "query/extract.h"
+
+namespace vimo {
+
+void ExtractMenu() {}
+
+}  // namespace vimo

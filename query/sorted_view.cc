@@ -1,0 +1,7 @@
+#include "query/sorted_view.h"
+
+namespace vimo {
+
+void SortedView() {}
+
+}  // namespace vimo

@@ -1,0 +1,7 @@
+#include "shell/clock_window.h"
+
+namespace vimo {
+
+void ClockWindow() {}
+
+}  // namespace vimo

@@ -1,0 +1,7 @@
+#include "shell/pause_screen.h"
+
+namespace vimo {
+
+void PauseScreen() {}
+
+}  // namespace vimo

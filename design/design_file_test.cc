@@ -1,0 +1,193 @@
+#include "design/design_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "design/colours.h"
+#include "design/design_test_support.h"
+#include "design/main_menu_texts.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/program_state.h"
+#include "shell/run_error.h"
+#include "shell/screen_helpers.h"
+#include "shell/virtual_console.h"
+
+namespace vimo {
+namespace {
+
+// The ten main-menu answers of a first start, in prompt order.
+void TypeMenuTexts(VirtualConsole& vc, const std::string& heading = "KARTOTEK") {
+  vc.Line(heading).Line("MENU");
+  for (int i = 1; i <= 8; ++i) vc.Line("punkt " + std::to_string(i));
+}
+
+TEST(FirstStart, AsksForColoursThenMenuTextsAndStoresOneRecordEach) {
+  VirtualConsole vc;
+  vc.Key(' ');                              // the key after the colours' not-found lines
+  vc.Line("8").Line("").Line("x").Line("-1").Line("3 extra");  // background
+  vc.Line("16").Line("15");                 // text colour
+  vc.Key(' ');                              // the key after the menu's not-found lines
+  TypeMenuTexts(vc, "Et meget langt navn på overskriften");
+  const RunResult r = vc.Run([] {
+    MainColours();
+    LoadColours();
+    ShowMainMenu();
+  });
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+
+  const std::string& colours = vc.disk.Bytes("design.003");
+  ASSERT_EQ(colours.size(), 256u);
+  EXPECT_EQ(colours[170], 3);
+  EXPECT_EQ(colours[192], 15);
+
+  const std::string& menu = vc.disk.Bytes("design.001");
+  ASSERT_EQ(menu.size(), 256u);
+  EXPECT_EQ(menu.substr(235, 21), "\x14" + Utf8ToCp865("Et meget langt navn "));
+  EXPECT_EQ(menu.substr(0, 5), "\x04MENU");
+  EXPECT_EQ(menu.substr(32, 8), "\x07punkt 1");
+  EXPECT_EQ(menu.substr(214, 8), "\x07punkt 8");
+  EXPECT_EQ(vc.disk.files.count(".design.001.tmp"), 0u);
+
+  // The menu stands in the new colours.
+  EXPECT_EQ(vc.Text(2, 2, 20), "Et meget langt navn ");
+  EXPECT_EQ(vc.Text(10, 15, 7), "punkt 8");
+  EXPECT_EQ(vc.CellAt(2, 2), (Cell{'E', 15, 3}));
+}
+
+TEST(FirstStart, NotFoundLinesStayUntilTheEditorClears) {
+  VirtualConsole vc;
+  EXPECT_TRUE(vc.Run(LoadColours).script_exhausted);
+  EXPECT_EQ(vc.Text(6, 6, 42), "Filen 'design.003' (farver) er ikke fundet");
+  EXPECT_EQ(vc.Text(6, 7, 30), "Tryk på en tast og vælg farver");
+  EXPECT_EQ(vc.Text(26, 24, 33), "Tryk på en tast for at forsætte..");
+}
+
+TEST(ColourEditor, ScreenAndRangeChecks) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  vc.Line("7");
+  EXPECT_TRUE(vc.Run(EditColours).script_exhausted);
+  EXPECT_EQ(vc.Text(6, 4, 16), "DESIGN AF FARVER");
+  EXPECT_EQ(vc.Text(6, 7, 33), "                 6=brun 7=lysegrå");
+  EXPECT_EQ(vc.Text(6, 9, 26), "Indtast baggrundsfarven: 7");
+  EXPECT_EQ(vc.Text(6, 12, 41), "             6= brun 7=lysegrå 8=mørkegrå");
+  EXPECT_EQ(vc.Text(6, 16, 21), "Indtast tekstfarven: ");
+  EXPECT_EQ(vc.CellAt(1, 1), (Cell{' ', 14, 1}));  // the editor runs yellow on blue
+  // The old file is still there while the editor waits.
+  EXPECT_EQ(vc.disk.Bytes("design.003"), RecordBytes(ColourRecord(1, 14)));
+}
+
+TEST(ColourEditor, InterruptedEditorLeavesTheOldFile) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  const std::string before = vc.disk.Bytes("design.003");
+  vc.Line("2");
+  EXPECT_TRUE(vc.Run(EditColours).script_exhausted);  // killed while asking the text colour
+  ResetProgramState();
+  EXPECT_EQ(vc.disk.Bytes("design.003"), before);
+}
+
+TEST(LoadDesign, EmptyFileAppliesNothingAndStartsNoFlow) {
+  VirtualConsole vc;
+  vc.disk.files["design.003"] = "";
+  vc.disk.files["design.001"] = "";
+  SetWindow(5, 5, 10, 10);
+  SetBackground(6);
+  SetTextColour(3);
+  ASSERT_FALSE(vc.Run([] {
+                   LoadColours();
+                   ShowMainMenu();
+                 }).script_exhausted);
+  EXPECT_EQ(vc.screen().window(), (Window{5, 5, 10, 10}));
+  EXPECT_EQ(vc.screen().Background(), 6);
+  EXPECT_EQ(vc.ScreenText(), std::string(24, '\n'));
+}
+
+TEST(LoadDesign, RecordsAreUsedInFileOrderTheLastOneWins) {
+  VirtualConsole vc;
+  TestDesign first, second;
+  first.heading = "FORSTE OVERSKRIFT";
+  second.heading = "ANDEN";
+  vc.disk.files["design.001"] = RecordBytes(MainMenuRecord(first)) + RecordBytes(MainMenuRecord(second));
+  vc.disk.files["design.003"] = RecordBytes(ColourRecord(2, 4)) + RecordBytes(ColourRecord(5, 12));
+  LoadColours();
+  ShowMainMenu();
+  EXPECT_EQ(vc.RowText(2), " ANDEN");  // each record clears the window first
+  EXPECT_EQ(vc.screen().Background(), 5);
+  EXPECT_EQ(vc.screen().TextColour(), 12);
+}
+
+TEST(LoadDesign, CutShortRecordEndsTheRunAfterTheWholeOnes) {
+  VirtualConsole vc;
+  vc.disk.files["design.003"] = RecordBytes(ColourRecord(2, 4)) + std::string(100, '\0');
+  const RunResult r = vc.Run(LoadColours);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, kDiskReadError);
+  EXPECT_NE(r.report.find("design.003"), std::string::npos);
+  EXPECT_EQ(vc.screen().Background(), 2);  // the whole record was applied
+}
+
+TEST(LoadDesign, DamagedLengthByteIsDrawnAtCapacity) {
+  VirtualConsole vc;
+  TestDesign design;
+  design.heading = "12345678901234567890";
+  DesignRecord record = MainMenuRecord(design);
+  record.Heading.Length = 255;  // a damaged file
+  vc.disk.files["design.001"] = RecordBytes(record);
+  ShowMainMenu();
+  EXPECT_EQ(vc.RowText(2), " 12345678901234567890");
+}
+
+TEST(WriteDesign, CreateFailureEndsTheRun) {
+  VirtualConsole vc;
+  vc.disk.read_only.insert(".design.001.tmp");
+  const RunResult r = vc.Run(EditMainMenu);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, kFileAccessDenied);
+  EXPECT_NE(r.report.find("design.001"), std::string::npos);
+}
+
+TEST(WriteDesign, WriteFailureEndsTheRunAndKeepsTheOldFile) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  const std::string before = vc.disk.Bytes("design.001");
+  vc.disk.write_budget = 100;  // the disk fills up
+  TypeMenuTexts(vc);
+  const RunResult r = vc.Run(EditMainMenu);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, kDiskWriteError);
+  EXPECT_EQ(vc.disk.Bytes("design.001"), before);
+}
+
+TEST(MainMenuEditor, PromptsAndTwentyCharacters) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  vc.Line("");  // an empty heading
+  vc.Line("123456789012345678901234");
+  for (int i = 1; i <= 5; ++i) vc.Line("x");
+  EXPECT_TRUE(vc.Run(EditMainMenu).script_exhausted);
+  EXPECT_EQ(vc.Text(6, 3, 19), "DESIGN AF HOVEDMENU");
+  EXPECT_EQ(vc.RowText(5), "     Indtast navn på overskrift:");
+  EXPECT_EQ(vc.RowText(6), "");
+  EXPECT_EQ(vc.Text(6, 7, 27), "Indtast navn på hovedmenu: ");
+  EXPECT_EQ(vc.Text(6, 11, 37), "4 - Finde/opdatere bestemt < navn >: ");
+  EXPECT_EQ(vc.RowText(13), "     6 - Sortere alfabetisk:");
+  EXPECT_EQ(State.Design.Heading.View(), "");
+  EXPECT_EQ(State.Design.MenuTitle.View(), "12345678901234567890");
+}
+
+TEST(MainMenuEditor, RowFourteenPromptHasNoBlankAfterTheColon) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  for (int i = 0; i < 9; ++i) vc.Line("t");
+  vc.Type("abc");
+  EXPECT_TRUE(vc.Run(EditMainMenu).script_exhausted);
+  EXPECT_EQ(vc.RowText(14), "     7 - Udtage dele af kartotek:t");
+  EXPECT_EQ(vc.RowText(15), "     8 - Afslutte og retunere til dos (ALT-Q): abc");
+}
+
+}  // namespace
+}  // namespace vimo

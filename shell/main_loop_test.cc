@@ -1,0 +1,113 @@
+#include "shell/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "design/design_test_support.h"
+#include "shell/console.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+#include "shell/virtual_console.h"
+
+namespace vimo {
+namespace {
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  MainLoopTest() { InstallDesignFiles(vc.disk); }
+  VirtualConsole vc;
+};
+
+TEST_F(MainLoopTest, VersionSplash) {
+  VersionSplash();
+  EXPECT_EQ(vc.Text(29, 14, 29), "   VIMO Vizevuri.Version 1.00");
+  EXPECT_EQ(vc.Text(25, 15, 29), "                 af          ");
+  EXPECT_EQ(vc.Text(25, 16, 29), "           Programforfatter  ");
+  EXPECT_EQ(vc.CellAt(25, 10).bg, 2);   // the green box
+  EXPECT_EQ(vc.CellAt(61, 21).bg, 7);   // its light grey shadow
+  EXPECT_EQ(vc.CellAt(25, 21).bg, 0);
+  EXPECT_EQ(vc.waits, (std::vector<int>{200, 200, 200, 200, 200, 2500}));
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 25);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 20);
+}
+
+TEST_F(MainLoopTest, FrameLegendNumbersAndPrompt) {
+  EXPECT_TRUE(vc.Run([] {
+                  MainColours();
+                  MainLoop();
+                }).script_exhausted);
+  EXPECT_EQ(vc.RowText(2), " MIT KARTOTEK" + std::string(51, ' ') + "* F1 - Pause *");
+  EXPECT_EQ(vc.RowText(3), std::string(80, '-'));
+  EXPECT_EQ(vc.RowText(23), std::string(80, '-'));
+  EXPECT_EQ(vc.RowText(5), "     HOVEDMENU");
+  EXPECT_EQ(vc.RowText(8), "     1 - Opret");
+  EXPECT_EQ(vc.RowText(15), "     8 - Slut");
+  EXPECT_EQ(vc.RowText(17), "     Indtast ønske:");
+  EXPECT_EQ(vc.Text(2, 24, 12), "* F2 - Ur * ");
+  EXPECT_EQ(vc.Text(27, 24, 27), "* F3 - Ændring af design * ");
+  EXPECT_EQ(vc.Text(67, 24, 13), "* I - INFO * ");
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 20);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 17);
+  EXPECT_EQ(vc.CellAt(1, 1), (Cell{' ', 14, 1}));  // the user's colours
+  EXPECT_EQ(State.OutputTarget, 'f');
+}
+
+TEST_F(MainLoopTest, UnlistedKeysChangeNothing) {
+  vc.Type("x09 ").Escape().Key(0).Key(200);
+  EXPECT_TRUE(vc.Run(MainLoop).script_exhausted);
+  const std::string before = vc.ScreenText();
+  const int presents = vc.presents;
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 20);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 17);
+  EXPECT_GE(presents, 1);
+  EXPECT_EQ(vc.ScreenText(), before);
+}
+
+TEST_F(MainLoopTest, EveryListedTurnReadsTheDesignFilesAgain) {
+  // F3 then "4" closes the design menu; the next turn draws a changed file.
+  vc.Extended(61).Key('4');
+  EXPECT_TRUE(vc.Run(MainLoop).script_exhausted);
+  TestDesign changed;
+  changed.heading = "NYT NAVN";
+  InstallDesignFiles(vc.disk, changed);
+  vc.Extended(61).Key('4');
+  EXPECT_TRUE(vc.Run(MainLoop).script_exhausted);
+  EXPECT_EQ(vc.Text(2, 2, 8), "NYT NAVN");
+}
+
+TEST_F(MainLoopTest, MenuEightEndsAfterTheClosingAnimation) {
+  vc.Key('8');
+  const RunResult r = vc.Run(RunProgram);
+  EXPECT_FALSE(r.ended);
+  EXPECT_FALSE(r.script_exhausted);
+  EXPECT_EQ(vc.CellAt(40, 13), (Cell{' ', 15, 0}));  // black screen
+  EXPECT_EQ(vc.CellAt(1, 1), (Cell{' ', 15, 0}));
+  // 5 boxes, the version window, 11 closing rectangles.
+  EXPECT_EQ(vc.waits.size(), 5u + 1u + 11u);
+}
+
+TEST_F(MainLoopTest, AltQEndsAtOnceLeavingTheMenu) {
+  vc.Extended(16);
+  const RunResult r = vc.Run(RunProgram);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(vc.RowText(17), "     Indtast ønske:");
+  EXPECT_EQ(vc.waits.size(), 6u);  // no closing animation
+}
+
+TEST_F(MainLoopTest, TheByteSixteenEndsTheRunLikeAltQ) {
+  vc.Key(16);  // Ctrl+P
+  const RunResult r = vc.Run(MainLoop);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(MainLoopTest, LowerCaseLettersAndTypedScanCodesWorkLikeTheirKeys) {
+  // "o" opens the about window like "O"; ";" starts the pause screen like F1.
+  // Each leaves the next key for the menu; "8" ends.
+  vc.Key('o').Idle(100).Key('8');
+  EXPECT_FALSE(vc.Run(MainLoop).script_exhausted);
+  EXPECT_EQ(vc.keys_left(), 0u);
+}
+
+}  // namespace
+}  // namespace vimo

@@ -25,11 +25,12 @@ struct CountedString {
   operator std::string_view() const { return View(); }
   int Size() const { return static_cast<int>(View().size()); }
 
-  // Stores the first N characters of `text`. Only the length byte and the
-  // characters stored change; the bytes after them keep what they held.
+  // Stores the first N characters of `text`. The bytes after them are set
+  // to zero, so no remnant of an earlier, longer text goes to a file.
   void Assign(std::string_view text) {
     const size_t n = std::min<size_t>(text.size(), N);
     std::copy_n(text.data(), n, reinterpret_cast<char*>(Chars));
+    std::fill(Chars + n, Chars + N, uint8_t{0});
     Length = static_cast<uint8_t>(n);
   }
   CountedString& operator=(std::string_view text) {

@@ -1,0 +1,157 @@
+#include "cards/card_file.h"
+
+#include <gtest/gtest.h>
+
+#include "cards/card_test_support.h"
+#include "design/design_test_support.h"
+#include "shell/console.h"
+#include "shell/program_state.h"
+#include "shell/virtual_console.h"
+
+namespace vimo {
+namespace {
+
+TEST(CardRecord, NumberIsLittleEndianAtOffset93) {
+  const std::string bytes = CardBytes("a", "b", "c", -2);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[93]), 0xFE);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[94]), 0xFF);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1], 'a');
+  EXPECT_EQ(bytes[31], 1);
+  EXPECT_EQ(bytes[62], 1);
+  CardRecord card;
+  std::memcpy(&card, CardBytes("", "", "", 300).data(), kCardSize);
+  EXPECT_EQ(static_cast<int16_t>(card.Number), 300);
+}
+
+TEST(ParseNumber, Table) {
+  const struct {
+    const char* text;
+    bool valid;
+    int32_t value;
+  } cases[] = {
+      {"42", true, 42},         {"  42", true, 42},       {"+42", true, 42},
+      {"-7", true, -7},         {"$1F", true, 31},        {"$1f", true, 31},
+      {"-$10", true, -16},      {"$FFFFFFFF", true, -1},  {"40000", true, 40000},
+      {"2147483647", true, 2147483647},
+      {"", false, 0},           {"   ", false, 0},        {"42 ", false, 0},
+      {"4 2", false, 0},        {"-", false, 0},          {"$", false, 0},
+      {"x", false, 0},          {"12a", false, 0},        {"+ 5", false, 0},
+      {"2147483648", false, 0}, {"-2147483648", false, 0}, {"$100000000", false, 0},
+      {"$1G", false, 0},        {"1.5", false, 0},
+  };
+  for (const auto& c : cases) {
+    const ParsedNumber p = ParseNumber(c.text);
+    EXPECT_EQ(p.valid, c.valid) << "'" << c.text << "'";
+    EXPECT_EQ(p.value, c.value) << "'" << c.text << "'";
+  }
+}
+
+TEST(ParseCardNumber, OnlyValuesThatFitANumber) {
+  int16_t n = 0;
+  EXPECT_TRUE(ParseCardNumber("32767", &n));
+  EXPECT_EQ(n, 32767);
+  EXPECT_TRUE(ParseCardNumber("-32768", &n));
+  EXPECT_EQ(n, -32768);
+  EXPECT_FALSE(ParseCardNumber("32768", &n));
+  EXPECT_FALSE(ParseCardNumber("40000", &n));
+  EXPECT_FALSE(ParseCardNumber("$FFFF", &n));  // 65535, not -1
+  EXPECT_EQ(n, -32768);
+}
+
+class CardFileTest : public ::testing::Test {
+ protected:
+  CardFileTest() { InstallDesignFiles(vc.disk); }
+  VirtualConsole vc;
+};
+
+TEST_F(CardFileTest, ListCardFilesShowsOnlyCardFilesInNameOrder) {
+  vc.disk.files["b.dat"] = "";
+  vc.disk.files["a.dat"] = "";
+  vc.disk.files["c.DAT"] = "";
+  vc.disk.files["notes.txt"] = "";
+  vc.disk.files[".dat"] = "";
+  ListCardFiles();
+  EXPECT_EQ(vc.Text(65, 5, 5), "FILER");
+  EXPECT_EQ(vc.Text(65, 8, 4), ".dat");
+  EXPECT_EQ(vc.Text(65, 9, 5), "a.dat");
+  EXPECT_EQ(vc.Text(65, 10, 5), "b.dat");
+  EXPECT_EQ(vc.RowText(11), "");
+}
+
+TEST_F(CardFileTest, VeryManyFilesStayOnTheScreenAndFollowEachOther) {
+  for (int i = 0; i < 300; ++i) vc.disk.files["f" + std::to_string(1000 + i) + ".dat"] = "";
+  ListCardFiles();
+  // From the 19th on the names follow at the cursor, wrapping and scrolling
+  // the screen, so the last ones stand at its bottom one after the other.
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += vc.Row(row);
+  EXPECT_NE(screen.find("f1297.datf1298.datf1299.dat"), std::string::npos);
+  EXPECT_EQ(vc.screen().window(), Window{});
+  EXPECT_EQ(CursorRow(), 25);
+}
+
+TEST_F(CardFileTest, NamePromptAsksAgainForMoreThanEightCharacters) {
+  vc.Line("123456789").Line("12345678901234567890").Line("kunder12");
+  ASSERT_FALSE(vc.Run(AskCardFileName).script_exhausted);
+  EXPECT_EQ(State.CardFileName.View(), "kunder12.dat");
+  EXPECT_EQ(State.CardFile.name(), "kunder12.dat");
+  EXPECT_FALSE(State.CardFile.IsOpen());
+}
+
+TEST_F(CardFileTest, NamePromptOnRow24AndTheEmptyName) {
+  vc.Type("abc");
+  EXPECT_TRUE(vc.Run(AskCardFileName).script_exhausted);
+  EXPECT_EQ(vc.RowText(24), " Indtast filnavn < max 8 karakterer >: abc");
+  EXPECT_EQ(vc.Text(65, 5, 5), "FILER");
+}
+
+TEST_F(CardFileTest, EmptyNameNamesDotDat) {
+  vc.Line("");
+  ASSERT_FALSE(vc.Run(AskCardFileName).script_exhausted);
+  EXPECT_EQ(State.CardFileName.View(), ".dat");
+}
+
+TEST_F(CardFileTest, FrameRunsTheCommandOnTheOpenFileAndClosesIt) {
+  vc.disk.files["kort.dat"] = CardBytes("a", "b", "c", 1);
+  vc.Line("kort");
+  static int64_t position_seen = -1;
+  ASSERT_FALSE(vc.Run([] {
+                   RunCardFileCommand([] { position_seen = State.CardFile.Position(); }, true);
+                 }).script_exhausted);
+  EXPECT_EQ(position_seen, 1);  // at its end for adding
+  EXPECT_FALSE(State.CardFile.IsOpen());
+  EXPECT_EQ(vc.disk.open_files(), 0);
+}
+
+TEST_F(CardFileTest, FrameShowsTheBannerForAFileThatCannotBeOpened) {
+  vc.disk.files["ro.dat"] = "";
+  vc.disk.read_only.insert("ro.dat");
+  for (const char* name : {"mangler", "../x", "a/b", "ro"}) {
+    vc.Line(name).Key(' ');
+    static bool ran;
+    ran = false;
+    ASSERT_FALSE(vc.Run([] { RunCardFileCommand([] { ran = true; }); }).script_exhausted);
+    EXPECT_FALSE(ran) << name;
+    EXPECT_EQ(vc.Text(55, 2, 24), "* Filen er ikke fundet *") << name;
+    EXPECT_EQ(vc.Text(1, 24, 25), std::string(25, ' '));  // the name prompt is gone
+    EXPECT_EQ(vc.Text(26, 24, 33), "Tryk på en tast for at forsætte..");
+  }
+  EXPECT_EQ(vc.disk.files.size(), 4u);  // nothing was created
+}
+
+TEST_F(CardFileTest, ShortTailIsNotACard) {
+  vc.disk.files["kort.dat"] = CardBytes("a", "b", "c", 1) + CardBytes("d", "e", "f", 2) + "xyz";
+  State.CardFile.Bind("kort.dat");
+  ASSERT_EQ(State.CardFile.Open(kCardSize), 0);
+  LoadCardBuffer();
+  ASSERT_EQ(State.CardBuffer.size(), 2u);
+  EXPECT_EQ(State.CardBuffer[1].Name.View(), "d");
+  SeekCardFileEnd();
+  EXPECT_EQ(State.CardFile.Position(), 2);
+  ClearCardBuffer();
+  EXPECT_TRUE(State.CardBuffer.empty());
+}
+
+}  // namespace
+}  // namespace vimo

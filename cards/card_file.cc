@@ -6,6 +6,7 @@
 #include "shell/cp865.h"
 #include "shell/disk.h"
 #include "shell/line_input.h"
+#include "shell/numbers.h"
 #include "shell/platform.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -82,28 +83,14 @@ void SeekCardFileEnd() { State.CardFile.Seek(State.CardFile.Count()); }
 
 ParsedNumber ParseNumber(std::string_view text) {
   constexpr ParsedNumber kInvalid{0, false};
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return kInvalid;
-  bool negative = false;
-  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-  const bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
-  if (i == text.size()) return kInvalid;
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return kInvalid;
-    value = value * (hex ? 16 : 10) + digit;
-    if (value > (hex ? 0xFFFFFFFFLL : 0x7FFFFFFFLL)) return kInvalid;
-  }
-  // A hexadecimal value is a 32-bit two's-complement number.
-  if (hex) value = static_cast<int32_t>(static_cast<uint32_t>(value));
-  if (negative) value = -value;
-  return {static_cast<int32_t>(static_cast<uint32_t>(value)), true};
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return kInvalid;
+  const std::string_view number = text.substr(start);
+  const IntegerConversion converted = ConvertInteger(number);
+  // A decimal magnitude must fit in 31 bits: -2147483648 only in hexadecimal.
+  const bool hex = number.find('$') != std::string_view::npos;
+  if (converted.error_position != 0 || (!hex && converted.value == INT32_MIN)) return kInvalid;
+  return {static_cast<int32_t>(converted.value), true};
 }
 
 bool ParseCardNumber(std::string_view text, int16_t* number) {

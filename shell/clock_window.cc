@@ -1,7 +1,62 @@
 #include "shell/clock_window.h"
 
-namespace vimo {
+#include <string_view>
 
-void ClockWindow() {}
+#include "shell/console.h"
+#include "shell/cp865.h"
+
+namespace vimo {
+namespace {
+
+constexpr std::string_view kWeekdays[] = {
+    "Søndag"_cp, "Mandag"_cp, "Tirsdag"_cp, "Onsdag"_cp, "Torsdag"_cp, "Fredag"_cp, "Lørdag"_cp,
+};
+
+}  // namespace
+
+void ClockWindow() {
+  // The shadow, then the green box one cell up and to the left of it.
+  SetBackground(0);
+  SetWindow(36, 7, 61, 19);
+  ClearWindow();
+  SetWindow(35, 6, 60, 18);
+  SetTextColour(0);
+  SetBackground(2);
+  ClearWindow();
+
+  // The date is read once: it stays as it was while the box is open.
+  const CalendarDate date = ReadCalendar();
+  MoveCursor(7, 1);
+  Write("UR/DATO"_cp);
+  MoveCursor(7, 2);
+  Write("-------"_cp);
+  MoveCursor(7, 3);
+  Write("År: "_cp);
+  WriteNumber(date.year);
+  MoveCursor(7, 4);
+  Write("Dag: "_cp);
+  WriteNumber(date.day);
+  MoveCursor(7, 5);
+  Write("Måned: "_cp);
+  WriteNumber(date.month);
+  MoveCursor(7, 6);
+  // The calendar gives 0..6; anything else would index past the table.
+  if (date.weekday >= 0 && date.weekday < 7) Write(kWeekdays[date.weekday]);
+  WriteLineEnd();
+  MoveCursor(7, 12);
+  Write("tryk på en tast"_cp);
+
+  // The time is written over the last one without clearing the row, so a
+  // shorter text leaves the end of the longer one visible. KeyWaiting paces
+  // the loop; the key is left for the main menu.
+  for (;;) {
+    const ClockTime time = ReadClock();
+    MoveCursor(8, 8);
+    WriteNumber(time.hour);
+    WriteChar(':');
+    WriteNumber(time.minute);
+    if (KeyWaiting()) return;
+  }
+}
 
 }  // namespace vimo

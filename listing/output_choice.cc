@@ -1,7 +1,61 @@
 #include "listing/output_choice.h"
 
-namespace vimo {
+#include "cards/card_file.h"
+#include "design/colours.h"
+#include "listing/printer_listing.h"
+#include "listing/screen_listing.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
 
-void ChooseOutput() {}
+namespace vimo {
+namespace {
+
+void ClearChoice() {
+  for (int row : {8, 9, 11}) {
+    MoveCursor(40, row);
+    ClearToRowEnd();
+  }
+}
+
+// Clears the choice and opens the card file the user names; a file that
+// cannot be opened gets the banner, with row 24 cleared from column 1.
+bool OpenFileToList() {
+  ClearChoice();
+  if (!OpenCardFile()) {
+    ShowFileNotFound(1);
+    return false;
+  }
+  WriteChar(' ');
+  return true;
+}
+
+}  // namespace
+
+void ChooseOutput() {
+  MoveCursor(40, 8);
+  Write("< P - Printer >   "_cp);
+  MoveCursor(40, 9);
+  Write("< S - Skærm   >     "_cp);
+  MoveCursor(40, 11);
+  Write(" tast P eller S: "_cp);
+  State.OutputTarget = GetKey();
+  State.OutputTarget = UpcaseKey(State.OutputTarget);
+
+  if (State.OutputTarget == 'P') {
+    if (!OpenFileToList()) return;
+    CheckPrinter();
+    ResetColours();
+    LoadColours();
+    CloseCardFile();
+  } else if (State.OutputTarget == 'S') {
+    if (!OpenFileToList()) return;
+    ResetColours();
+    LoadColours();
+    ListToScreen();
+    CloseCardFile();
+  }
+}
 
 }  // namespace vimo

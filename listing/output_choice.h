@@ -4,6 +4,9 @@
 
 namespace vimo {
 
+// Asks over the main menu where the listing goes, then asks for the card
+// file and lists it there. Any key but P or S returns at once. Opens and
+// closes the card file itself.
 void ChooseOutput();
 
 }  // namespace vimo

@@ -1,0 +1,24 @@
+#include "listing/card_lines.h"
+
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/numbers.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+
+std::string CardLine(const CardRecord& card, int number_width) {
+  std::string line(card.Name.View());
+  line += PadLeft(card.Field2, 33 - card.Name.Size());
+  line += PadLeft(card.Field3, 30);
+  line += FormatInteger(static_cast<int16_t>(card.Number), number_width);
+  return line;
+}
+
+void ShowFileEmpty() {
+  Beep();
+  MoveCursor(6, 10);
+  Write("Filen er tom"_cp);
+}
+
+}  // namespace vimo

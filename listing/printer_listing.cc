@@ -1,0 +1,108 @@
+#include "listing/printer_listing.h"
+
+#include <cstdint>
+#include <string>
+
+#include "cards/card_file.h"
+#include "cards/card_record.h"
+#include "design/labels.h"
+#include "listing/card_lines.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/printer.h"
+#include "shell/program_state.h"
+#include "shell/run_error.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+constexpr int kCardsPerPage = 50;
+
+// Shows the printer dialog until P or F is typed; true for P.
+bool AskPrintAgain() {
+  PopupBox(20, 10, 60, 20, 14, 4);
+  uint8_t key;
+  do {
+    ClearWindow();
+    Beep();
+    MoveCursor(6, 2);
+    Write("[ Printer fejl - Check printer ]"_cp);
+    MoveCursor(1, 3);
+    Write("-----------------------------------------"_cp);
+    MoveCursor(12, 5);
+    Write("< P: PRINT   >"_cp);
+    MoveCursor(12, 6);
+    Write("< F: FORTRYD >"_cp);
+    MoveCursor(11, 2);
+    key = UpcaseKey(GetKey());
+  } while (key != 'P' && key != 'F');
+  return key == 'P';
+}
+
+void WritePrintingMessage() {
+  MoveCursor(5, 2);
+  Write("* Filen: "_cp);
+  Write(State.CardFileName);
+  Write(" skrives til printer *"_cp);
+}
+
+}  // namespace
+
+void CheckPrinter() {
+  do {
+    if (PrinterTestWrite(" ")) {
+      State.OutputTarget = 'p';
+      ListToPrinter();
+      // The test blank began the job, so it ends here even when the file
+      // is empty and nothing else was printed.
+      PrinterEndJob();
+      return;
+    }
+  } while (AskPrintAgain());
+}
+
+void ListToPrinter() {
+  ClearWindow();
+  if (State.CardFile.Count() == 0) {
+    ShowFileEmpty();
+    return;
+  }
+  PopupBox(15, 10, 65, 12, 0, 2);
+  ClearWindow();
+  WritePrintingMessage();
+  if (const int error = State.CardFile.Open(kCardSize); error != 0)
+    RunError(error, "åbning af", State.CardFile.name());
+
+  Print("Side 1 - Indhold af filen: "_cp);
+  Print(State.CardFileName);
+  Print(" ");
+  PrintLineEnd();
+  Print(std::string(78, '-'));
+  // Ends the dash line and prints the label line; its screen labels fall
+  // outside the box and follow the message until the box is cleared.
+  ShowListHeader();
+  ClearWindow();
+  WritePrintingMessage();
+  Print(" ");
+  PrintLineEnd();
+
+  int64_t next_page = 2;  // page numbers go on past 255 in a long file
+  int on_page = 0;
+  ClearCardBuffer();
+  LoadCardBuffer();
+  for (const CardRecord& card : State.CardBuffer) {
+    Print(CardLine(card, 15));
+    PrintLineEnd();
+    if (++on_page == kCardsPerPage) {
+      Print("\f");
+      Print("Side ");
+      PrintNumber(next_page);
+      PrintLineEnd();
+      on_page = 0;
+      ++next_page;
+    }
+  }
+}
+
+}  // namespace vimo

@@ -1,0 +1,72 @@
+#include "listing/screen_listing.h"
+
+#include <string_view>
+
+#include "cards/card_file.h"
+#include "design/labels.h"
+#include "listing/card_lines.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+constexpr int kCardsPerPage = 8;
+
+// The file name, the two rules, the page prompt on the lower rule and the
+// column heads. Leaves the cursor after the fourth label on row 4.
+void DrawPageHeading(std::string_view prompt) {
+  MoveCursor(2, 2);
+  Write("Indhold af filen: "_cp);
+  Write(State.CardFileName);
+  MoveCursor(1, 3);
+  DrawRule();
+  MoveCursor(1, 23);
+  DrawRule();
+  MoveCursor(2, 23);
+  Write(prompt);
+  ShowListHeader();
+}
+
+}  // namespace
+
+void ListToScreen() {
+  ClearWindow();
+  if (State.CardFile.Count() == 0) {
+    ShowFileEmpty();
+  } else {
+    DrawPageHeading("[ Tryk på en tast ]"_cp);
+    // Both headings leave the cursor at column 1 two rows below the row the
+    // fourth label ended on; every card starts and ends with a line end, so
+    // the cards stand on every second row.
+    for (int i = 0; i < 80; ++i) WriteChar(' ');
+    WriteLineEnd();
+    ClearCardBuffer();
+    LoadCardBuffer();
+    int on_page = 0;
+    for (const CardRecord& card : State.CardBuffer) {
+      WriteLineEnd();
+      Write(CardLine(card, 16));
+      WriteLineEnd();
+      if (++on_page == kCardsPerPage) {
+        GetKey();
+        on_page = 0;
+        ClearWindow();
+        DrawPageHeading("[ Videre...tryk på en tast ]"_cp);
+        WriteLineEnd();
+        WriteLineEnd();
+      }
+    }
+  }
+  MoveCursor(55, 2);
+  Write("* Slut på fil * "_cp);
+  MoveCursor(2, 23);
+  ClearToRowEnd();
+  MoveCursor(1, 23);
+  DrawRule();
+  PressAnyKey();
+}
+
+}  // namespace vimo

@@ -1,7 +1,90 @@
 #include "edit/browse_change.h"
 
-namespace vimo {
+#include <cstdint>
 
-void BrowseAndChange() {}
+#include "cards/card_file.h"
+#include "design/labels.h"
+#include "edit/card_editing.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/line_input.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+// What the key read on a card screen did.
+enum class Outcome { kFieldChanged, kNextCard, kStop };
+
+// The values without labels beside them; the labels are in the legend.
+void ShowCardScreen() {
+  ClearWindow();
+  ShowCardValues(11);
+  ShowEditLegend();
+  MoveCursor(1, 3);
+  DrawRule();
+  MoveCursor(2, 2);
+  Write("ÆNDRE/OPDATERE"_cp);
+  MoveCursor(50, 2);
+  Write("Videre...tryk retur"_cp);
+  MoveCursor(6, 21);
+  ClearToRowEnd();
+  Write("Indtast nr: "_cp);
+}
+
+// The heading row and the field's value row cleared (its legend entry goes
+// with it), the cursor where the new value goes.
+void PrepareEntry(int field) {
+  MoveCursor(2, 2);
+  ClearToRowEnd();
+  Write("SKRIV NYE DATA"_cp);
+  MoveCursor(11, FieldRow(field));
+  ClearToRowEnd();
+}
+
+// Reads keys until one has a meaning, and acts on it. A key without one
+// changes nothing on the screen.
+Outcome ReadCommand() {
+  CardRecord& card = State.CurrentCard;
+  for (;;) {
+    const uint8_t key = UpcaseKey(GetKey());
+    switch (key) {
+      case '1':
+      case '2':
+      case '3':
+        PrepareEntry(key - '0');
+        TextField(card, key - '0') = ReadLine(30);
+        return Outcome::kFieldChanged;
+      case '4':
+        card.Number = ReadChangedNumber([] { PrepareEntry(4); });
+        return Outcome::kFieldChanged;
+      case 13:
+        return Outcome::kNextCard;
+      case 27:
+        return Outcome::kStop;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void BrowseAndChange() {
+  RecordFile& file = State.CardFile;
+  Outcome outcome = Outcome::kNextCard;
+  while (outcome != Outcome::kStop && !CardFileAtEnd()) {
+    file.Read(&State.CurrentCard);
+    const int64_t position = file.Position() - 1;
+    do {
+      ShowCardScreen();
+      outcome = ReadCommand();
+      // After every accepted key, also when nothing changed.
+      file.Seek(position);
+      file.Write(&State.CurrentCard);
+    } while (outcome == Outcome::kFieldChanged);
+  }
+}
 
 }  // namespace vimo

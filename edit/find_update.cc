@@ -1,7 +1,128 @@
 #include "edit/find_update.h"
 
-namespace vimo {
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-void FindAndUpdate() {}
+#include "cards/card_file.h"
+#include "design/labels.h"
+#include "edit/card_editing.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/line_input.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+void ShowHeading() {
+  MoveCursor(3, 2);
+  Write("FIND/OPDATER"_cp);
+  MoveCursor(1, 3);
+  DrawRule();
+}
+
+void ShowSearchScreen(std::string_view search) {
+  ClearWindow();
+  MoveCursor(6, 6);
+  Write("Søgning på :  "_cp);
+  Write(search);
+  Write("  i filen  "_cp);
+  Write(State.CardFileName);
+  ShowHeading();
+  MoveCursor(50, 2);
+  Write("Søgenavn:  "_cp);
+  Write(search);
+}
+
+void ShowNotFound(std::string_view search) {
+  MoveCursor(6, 6);
+  ClearToRowEnd();
+  MoveCursor(6, 8);
+  ClearToRowEnd();
+  Write("Kunne ikke finde "_cp);
+  WriteChar('"');
+  Write(search);
+  WriteChar('"');
+  PressAnyKey();
+}
+
+// The found card beside its labels, and the question whether to change it.
+bool AskToChange() {
+  ShowColonLabels();
+  ShowHeading();
+  ShowCardValues(20);
+  MoveCursor(6, 6);
+  ClearToRowEnd();
+  MoveCursor(6, 21);
+  Write("Ønsker du at ændre oplysninger? j/n: "_cp);
+  const uint8_t answer = ReadAnswer();
+  return answer == 'j' || answer == 'J';
+}
+
+// The entry screen of one field: of the prompts only the chosen field's
+// stays, and the cursor waits where its new value goes.
+void ShowEntryScreen(int field) {
+  ShowNewValuePrompts();
+  MoveCursor(2, 2);
+  Write("SKRIV NYE DATA"_cp);
+  MoveCursor(1, 3);
+  DrawRule();
+  MoveCursor(1, 23);
+  DrawRule();
+  for (int other = 1; other <= 4; ++other) {
+    if (other == field) continue;
+    MoveCursor(6, FieldRow(other));
+    ClearToRowEnd();
+  }
+  MoveCursor(35, FieldRow(field));
+}
+
+// Replaces fields of CurrentCard one at a time until Escape. The card is not
+// shown again: the legend and the prompt go over the last entry screen.
+void EditCurrentCard() {
+  CardRecord& card = State.CurrentCard;
+  for (;;) {
+    ShowEditLegend();
+    MoveCursor(6, 21);
+    ClearToRowEnd();
+    Write("Indtast nr: "_cp);
+    const uint8_t key = UpcaseKey(GetKey());
+    if (key == 27) return;
+    if (key >= '1' && key <= '3') {
+      ShowEntryScreen(key - '0');
+      TextField(card, key - '0') = ReadLine(30);
+    } else if (key == '4') {
+      card.Number = ReadChangedNumber([] { ShowEntryScreen(4); });
+    }
+  }
+}
+
+}  // namespace
+
+void FindAndUpdate() {
+  MoveCursor(2, 24);
+  Write("Indtast navn du søger på: "_cp);
+  ClearToRowEnd();
+  const std::string search = ReadLine(30);
+  ShowSearchScreen(search);
+
+  RecordFile& file = State.CardFile;
+  CardRecord& card = State.CurrentCard;
+  while (!CardFileAtEnd()) {
+    file.Read(&card);
+    // 64 bits, so a card beyond the 32768th is written back in its place.
+    const int64_t found_position = file.Position() - 1;
+    if (card.Name == search) {
+      if (AskToChange()) EditCurrentCard();
+      // Rewritten in place even when nothing changed.
+      file.Seek(found_position);
+      file.Write(&card);
+      return;
+    }
+    if (CardFileAtEnd()) ShowNotFound(search);
+  }
+}
 
 }  // namespace vimo

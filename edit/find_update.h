@@ -4,6 +4,10 @@
 
 namespace vimo {
 
+// Asks for a name, finds the first card of CardFile (open at its first card)
+// whose Name equals it exactly, shows it and, if the user wants, changes its
+// fields one at a time. The found card is then rewritten in its place, changed
+// or not; nothing else in the file is written. The file stays open.
 void FindAndUpdate();
 
 }  // namespace vimo

@@ -1,0 +1,218 @@
+#include "edit/browse_change.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cards/card_file.h"
+#include "cards/card_test_support.h"
+#include "design/design_test_support.h"
+#include "shell/screen.h"
+#include "shell/virtual_console.h"
+
+namespace vimo {
+namespace {
+
+const std::string kRule(80, '-');
+const std::string kLegendRule = std::string(54, '-') + "[ * <ESC> afslutter * ]---";
+
+// A screen row (without trailing blanks) from texts at their columns; the
+// texts are UTF-8 and given left to right.
+std::string RowOf(const std::vector<std::pair<int, std::string>>& pieces) {
+  std::string row;
+  int width = 0;
+  for (const auto& [column, text] : pieces) {
+    row.append(static_cast<size_t>(column - 1 - width), ' ');
+    row += text;
+    width = column - 1;
+    for (const char c : text) width += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  }
+  return row;
+}
+
+// Menu 5 on kort.dat holding `bytes`, with the keys after the file name
+// scripted by the test.
+class BrowseChangeTest : public ::testing::Test {
+ protected:
+  BrowseChangeTest() { InstallDesignFiles(vc.disk); }
+  void UseFile(const std::string& bytes) {
+    vc.disk.files["kort.dat"] = bytes;
+    vc.Line("kort");
+  }
+  RunResult Run() {
+    return vc.Run([] { RunCardFileCommand(BrowseAndChange); });
+  }
+  const std::string& File() const { return vc.disk.Bytes("kort.dat"); }
+
+  VirtualConsole vc;
+};
+
+TEST_F(BrowseChangeTest, CardScreenShowsTheValuesWithoutLabels) {
+  UseFile(CardBytes("Hansen", "Gade 1", "Aarhus", -5) + CardBytes("Jensen", "", "", 0));
+  EXPECT_TRUE(Run().script_exhausted);
+  EXPECT_EQ(vc.RowText(2), RowOf({{2, "ÆNDRE/OPDATERE"}, {50, "Videre...tryk retur"}}));
+  EXPECT_EQ(vc.RowText(3), kRule);
+  EXPECT_EQ(vc.RowText(8), RowOf({{11, "Hansen"}, {60, "<< 1 - Navn"}}));
+  EXPECT_EQ(vc.RowText(11), RowOf({{11, "Gade 1"}, {60, "<< 2 - Adresse"}}));
+  EXPECT_EQ(vc.RowText(13), RowOf({{11, "Aarhus"}, {60, "<< 3 - By"}}));
+  EXPECT_EQ(vc.RowText(15), RowOf({{11, "-5"}, {60, "<< 4 - Tlf"}}));
+  EXPECT_EQ(vc.RowText(21), "     Indtast nr:");
+  EXPECT_EQ(vc.RowText(23), kLegendRule);
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 18);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 21);
+  EXPECT_EQ(vc.ScreenText().find("Navn:"), std::string::npos);
+}
+
+// Enter on every card rewrites each card once with its own bytes, remnants
+// and a damaged length byte included; a one-card file is done after one.
+TEST_F(BrowseChangeTest, EnterOnEveryCardLeavesTheFileAsItWas) {
+  std::string odd = CardBytes("Jensen", "Vej", "By", 2);
+  odd[31 + 10] = '#';                // a remnant after Field2
+  odd[62] = static_cast<char>(255);  // Field3's length byte above 30
+  const std::vector<std::string> files = {
+      CardBytes("Hansen", "Gade", "By", 1),
+      CardBytes("Hansen", "Gade", "By", 1) + odd + CardBytes("", "", "", -32768),
+  };
+  for (const std::string& bytes : files) {
+    const int cards = static_cast<int>(bytes.size() / kCardSize);
+    SCOPED_TRACE(cards);
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = bytes;
+    fresh.disk.write_budget = int64_t{kCardSize} * cards;  // one write per card
+    fresh.Line("kort");
+    for (int i = 0; i < cards; ++i) fresh.Enter();
+    const RunResult r = fresh.Run([] { RunCardFileCommand(BrowseAndChange); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    EXPECT_EQ(fresh.disk.write_budget, 0);
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), bytes);
+  }
+}
+
+// Escape on the third card rewrites it and ends the walk: no card after it
+// is written (one more write would find the disk full).
+TEST_F(BrowseChangeTest, EscapeOnTheThirdCardEndsTheWalk) {
+  std::string bytes;
+  for (int i = 0; i < 5; ++i) bytes += CardBytes("Kort", "", "", static_cast<int16_t>(i));
+  UseFile(bytes);
+  vc.disk.write_budget = 4 * kCardSize;  // Enter, Enter, the entry, Escape
+  vc.Enter().Enter().Key('2').Line("ny").Escape();
+  const RunResult r = Run();
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+  EXPECT_EQ(vc.disk.write_budget, 0);
+  std::string expected = bytes;
+  expected.replace(2 * kCardSize, kCardSize, CardBytes("Kort", "ny", "", 2));
+  EXPECT_EQ(File(), expected);
+}
+
+// A field entry is written back before the next key, and the card screen
+// comes back with the new value.
+TEST_F(BrowseChangeTest, FieldEntryIsWrittenAtOnceAndShownAgain) {
+  const std::string first = CardBytes("Hansen", "Gade", "By", 1);
+  UseFile(first + CardBytes("Jensen", "Vej", "By", 2));
+  vc.Enter().Key('2').Line("Ny vej 3");
+  EXPECT_TRUE(Run().script_exhausted);
+  EXPECT_EQ(File(), first + CardBytes("Jensen", "Ny vej 3", "By", 2));
+  EXPECT_EQ(vc.RowText(2), RowOf({{2, "ÆNDRE/OPDATERE"}, {50, "Videre...tryk retur"}}));
+  EXPECT_EQ(vc.RowText(11), RowOf({{11, "Ny vej 3"}, {60, "<< 2 - Adresse"}}));
+  EXPECT_EQ(vc.RowText(8), RowOf({{11, "Jensen"}, {60, "<< 1 - Navn"}}));
+}
+
+// Each key clears the heading row and its own value row (the legend entry
+// goes with it) and reads the new value at column 11.
+TEST_F(BrowseChangeTest, EntryClearsTheHeadingAndTheValueRow) {
+  for (const auto& [key, row] : {std::pair{'1', 8}, {'2', 11}, {'3', 13}, {'4', 15}}) {
+    SCOPED_TRACE(row);
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 1);
+    fresh.Line("kort").Key(static_cast<uint8_t>(key));
+    EXPECT_TRUE(fresh.Run([] { RunCardFileCommand(BrowseAndChange); }).script_exhausted);
+    EXPECT_EQ(fresh.RowText(2), " SKRIV NYE DATA");
+    EXPECT_EQ(fresh.RowText(row), "");
+    EXPECT_EQ(fresh.screen().CursorScreenColumn(), 11);
+    EXPECT_EQ(fresh.screen().CursorScreenRow(), row);
+    EXPECT_NE(fresh.RowText(row == 8 ? 11 : 8), "");  // the other values stay
+  }
+}
+
+// Up to 5 characters are taken; a text that is not a whole number, or one
+// that Number cannot hold, is asked again until "5" is typed.
+TEST_F(BrowseChangeTest, NumberEntry) {
+  const struct {
+    const char* typed;
+    bool accepted;
+    int16_t number;
+  } cases[] = {
+      {"-123", true, -123}, {"  42", true, 42}, {"+7", true, 7}, {"123456", true, 12345},
+      {"12a", false, 5},    {"12 ", false, 5},  {"", false, 5},  {"40000", false, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.typed + "'");
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 1);
+    fresh.Line("kort").Key('4').Line(c.typed);
+    if (!c.accepted) fresh.Line("5");
+    fresh.Enter();
+    const RunResult r = fresh.Run([] { RunCardFileCommand(BrowseAndChange); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes("Hansen", "Gade", "By", c.number));
+  }
+}
+
+TEST_F(BrowseChangeTest, RejectedNumberRepeatsTheEntry) {
+  UseFile(CardBytes("Hansen", "Gade", "By", 1));
+  vc.Key('4').Line("40000");
+  EXPECT_TRUE(Run().script_exhausted);
+  EXPECT_EQ(vc.RowText(2), " SKRIV NYE DATA");
+  EXPECT_EQ(vc.RowText(15), "");
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 11);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 15);
+  EXPECT_EQ(File(), CardBytes("Hansen", "Gade", "By", 1));
+}
+
+// Keys without a meaning are read past with nothing written; an extended
+// key is two keys, so F1 gives two of them, and a second code that is the
+// byte of "1" chooses the first field.
+TEST_F(BrowseChangeTest, KeysWithoutMeaningAreReadPast) {
+  UseFile(CardBytes("Hansen", "Gade", "By", 1));
+  vc.disk.write_budget = 2 * kCardSize;  // the entry and the Escape
+  vc.Key('x').Key('5').Key('0').Key(' ').Extended(scan::kF1).Extended('1').Line("Olsen").Escape();
+  const RunResult r = Run();
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+  EXPECT_EQ(vc.disk.write_budget, 0);
+  EXPECT_EQ(File(), CardBytes("Olsen", "Gade", "By", 1));
+}
+
+// An empty file shows nothing and writes nothing; the short tail of a
+// damaged file is not a card and is neither read nor written.
+TEST_F(BrowseChangeTest, EmptyAndDamagedFiles) {
+  const std::string card = CardBytes("Hansen", "Gade", "By", 1);
+  for (const std::string& bytes : {std::string(), std::string("kort"), card + card + "hale"}) {
+    const int cards = static_cast<int>(bytes.size() / kCardSize);
+    SCOPED_TRACE(bytes.size());
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = bytes;
+    fresh.disk.write_budget = int64_t{kCardSize} * cards;
+    fresh.Line("kort");
+    for (int i = 0; i < cards; ++i) fresh.Enter();
+    const RunResult r = fresh.Run([] { RunCardFileCommand(BrowseAndChange); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), bytes);
+    if (cards == 0) {
+      EXPECT_EQ(fresh.RowText(21), "");  // no card screen
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vimo

@@ -1,0 +1,41 @@
+#include "edit/card_editing.h"
+
+#include "cards/card_file.h"
+#include "shell/console.h"
+#include "shell/line_input.h"
+#include "shell/program_state.h"
+
+namespace vimo {
+
+CountedString<30>& TextField(CardRecord& card, int field) {
+  switch (field) {
+    case 1:
+      return card.Name;
+    case 2:
+      return card.Field2;
+    default:
+      return card.Field3;
+  }
+}
+
+void ShowCardValues(int column) {
+  const CardRecord& card = State.CurrentCard;
+  MoveCursor(column, FieldRow(1));
+  Write(card.Name);
+  MoveCursor(column, FieldRow(2));
+  Write(card.Field2);
+  MoveCursor(column, FieldRow(3));
+  Write(card.Field3);
+  MoveCursor(column, FieldRow(4));
+  WriteNumber(static_cast<int16_t>(card.Number));
+}
+
+int16_t ReadChangedNumber(void (*prepare)()) {
+  int16_t number = 0;
+  do {
+    prepare();
+  } while (!ParseCardNumber(ReadLine(5), &number));
+  return number;
+}
+
+}  // namespace vimo

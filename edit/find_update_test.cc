@@ -1,0 +1,335 @@
+#include "edit/find_update.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cards/card_file.h"
+#include "cards/card_test_support.h"
+#include "design/design_test_support.h"
+#include "shell/program_state.h"
+#include "shell/screen.h"
+#include "shell/virtual_console.h"
+
+namespace vimo {
+namespace {
+
+const std::string kRule(80, '-');
+// Row 2 of the search screen for the search text Hansen.
+const std::string kFindHeading = "  FIND/OPDATER" + std::string(35, ' ') + "Søgenavn:  Hansen";
+
+std::string Join(const std::vector<std::string>& cards) {
+  std::string bytes;
+  for (const std::string& card : cards) bytes += card;
+  return bytes;
+}
+
+// The card at `index` of a card file's bytes.
+std::string CardAt(const std::string& bytes, size_t index) {
+  return bytes.substr(index * kCardSize, kCardSize);
+}
+
+// Menu 4 on kort.dat holding `bytes`; the keys after the file name are
+// scripted by the test before it calls Run().
+class FindUpdateTest : public ::testing::Test {
+ protected:
+  FindUpdateTest() { InstallDesignFiles(vc.disk); }
+  void UseFile(const std::string& bytes) {
+    vc.disk.files["kort.dat"] = bytes;
+    vc.Line("kort");
+  }
+  RunResult Run() {
+    return vc.Run([] { RunCardFileCommand(FindAndUpdate); });
+  }
+  const std::string& File() const { return vc.disk.Bytes("kort.dat"); }
+
+  VirtualConsole vc;
+};
+
+// Names that differ only in case or blanks, two equal names, an empty name
+// and a last card; the search changes the Number of the card it finds to 7.
+TEST_F(FindUpdateTest, FindsTheFirstCardOfExactlyThatName) {
+  const std::vector<std::string> cards = {
+      CardBytes("hansen", "a", "a", 10), CardBytes("Hansen ", "b", "b", 11),
+      CardBytes("Hansen", "c", "c", 12), CardBytes("", "d", "d", 13),
+      CardBytes("Hansen", "e", "e", 14), CardBytes("Olsen", "f", "f", 15),
+  };
+  const struct {
+    const char* search;
+    int found;  // -1: not found
+  } cases[] = {
+      {"Hansen", 2}, {"hansen", 0}, {"Hansen ", 1},  {"", 3},
+      {"Olsen", 5},  {"olsen", -1}, {" Hansen", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.search + "'");
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = Join(cards);
+    fresh.Line("kort").Line(c.search);
+    if (c.found >= 0) {
+      fresh.Line("j").Key('4').Line("7").Escape();
+    } else {
+      fresh.Key(' ');  // the key prompt
+    }
+    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    std::vector<std::string> expected = cards;
+    if (c.found >= 0) {
+      expected[c.found][93] = 7;
+      expected[c.found][94] = 0;
+    } else {
+      EXPECT_EQ(fresh.RowText(8), std::string("     Kunne ikke finde \"") + c.search + "\"");
+      EXPECT_EQ(fresh.RowText(6), "");  // the search line goes
+      EXPECT_EQ(fresh.Text(26, 24, 33), "Tryk på en tast for at forsætte..");
+    }
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), Join(expected));
+  }
+}
+
+TEST_F(FindUpdateTest, SearchPromptClearsTheRestOfRow24) {
+  UseFile(CardBytes("Hansen", "", "", 0));
+  EXPECT_TRUE(Run().script_exhausted);
+  EXPECT_EQ(vc.RowText(24), " Indtast navn du søger på:");
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 28);
+}
+
+// An empty file ends the search at once: no message, nothing written, and
+// the search screen stays as it was drawn.
+TEST_F(FindUpdateTest, EmptyFileEndsQuietlyOnTheSearchScreen) {
+  UseFile("");
+  vc.Line("Hansen");
+  vc.disk.write_budget = 0;
+  const RunResult r = Run();
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+  EXPECT_EQ(vc.RowText(2), kFindHeading);
+  EXPECT_EQ(vc.RowText(3), kRule);
+  EXPECT_EQ(vc.RowText(6), "     Søgning på :  Hansen  i filen  kort.dat");
+  EXPECT_EQ(File(), "");
+}
+
+TEST_F(FindUpdateTest, CardScreenAndQuestion) {
+  UseFile(CardBytes("Jensen", "x", "y", 1) + CardBytes("Hansen", "Gade 1", "Aarhus", -5));
+  vc.Line("Hansen");
+  EXPECT_TRUE(Run().script_exhausted);
+  EXPECT_EQ(vc.RowText(2), kFindHeading);
+  EXPECT_EQ(vc.RowText(3), kRule);
+  EXPECT_EQ(vc.RowText(6), "");
+  EXPECT_EQ(vc.RowText(8), "     Navn:         Hansen");
+  EXPECT_EQ(vc.RowText(11), "     Adresse:      Gade 1");
+  EXPECT_EQ(vc.RowText(13), "     By:           Aarhus");
+  EXPECT_EQ(vc.RowText(15), "     Tlf:          -5");
+  EXPECT_EQ(vc.RowText(21), "     Ønsker du at ændre oplysninger? j/n:");
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 43);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 21);
+}
+
+// Only an answer starting with j or J opens the editor; any other answer
+// still rewrites the card, unchanged, in its place.
+TEST_F(FindUpdateTest, OnlyJOpensTheEditorAndTheCardIsRewrittenEitherWay) {
+  const std::string card = CardBytes("Hansen", "Gade", "By", 3);
+  const struct {
+    const char* answer;
+    bool edits;
+  } cases[] = {{"j", true}, {"J", true}, {"ja", true}, {" j", false}, {"", false}, {"n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.answer + "'");
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = card;
+    fresh.disk.write_budget = kCardSize;  // exactly one write
+    fresh.Line("kort").Line("Hansen").Line(c.answer);
+    if (c.edits) fresh.Escape();
+    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    EXPECT_EQ(fresh.disk.write_budget, 0);
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), card);
+    EXPECT_EQ(fresh.RowText(23).substr(0, 10), c.edits ? "----------" : "");  // the legend's rule
+  }
+}
+
+// Field 1, then field 4, then Escape: one write of the found record holding
+// both changes. The other fields keep every byte, remnants and a damaged
+// length byte included, and so do the other cards.
+TEST_F(FindUpdateTest, TwoChangesGoToTheFoundRecordInOneWrite) {
+  std::string found = CardBytes("Hansen", "Gade", "By", 3);
+  found[31 + 5] = '#';                 // a remnant after Field2
+  found[62] = static_cast<char>(200);  // Field3's length byte above 30
+  const std::string before = CardBytes("Andersen", "a", "b", 1);
+  const std::string after = CardBytes("Hansen", "c", "d", 2);
+  UseFile(before + found + after);
+  vc.disk.write_budget = kCardSize;
+  vc.Line("Hansen").Line("j").Key('1').Line("Hansen-Berg").Key('4').Line("-123").Escape();
+  const RunResult r = Run();
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+
+  std::string changed = found;
+  const std::string name = CardBytes("Hansen-Berg", "", "", 0).substr(0, 31);
+  changed.replace(0, 31, name);
+  changed[93] = static_cast<char>(-123 & 0xFF);
+  changed[94] = static_cast<char>(0xFF);
+  EXPECT_EQ(File(), before + changed + after);
+  EXPECT_EQ(vc.disk.write_budget, 0);
+}
+
+// The entry screen of each key: the heading, both rules, and only the chosen
+// field's prompt, with the cursor at column 35 of its row.
+TEST_F(FindUpdateTest, EntryScreenKeepsOnlyTheChosenPrompt) {
+  const struct {
+    uint8_t key;
+    int row;
+    const char* prompt;
+  } cases[] = {{'1', 8, "Skriv nyt Navn:"},
+               {'2', 11, "Skriv nyt Adresse:"},
+               {'3', 13, "Skriv nyt By:"},
+               {'4', 15, "Skriv nyt Tlf:"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 3);
+    fresh.Line("kort").Line("Hansen").Line("j").Key(c.key);
+    EXPECT_TRUE(fresh.Run([] { RunCardFileCommand(FindAndUpdate); }).script_exhausted);
+    EXPECT_EQ(fresh.RowText(2), " SKRIV NYE DATA");
+    EXPECT_EQ(fresh.RowText(3), kRule);
+    EXPECT_EQ(fresh.RowText(23), kRule);
+    for (const int row : {8, 11, 13, 15}) {
+      EXPECT_EQ(fresh.RowText(row), row == c.row ? std::string("     ") + c.prompt : "") << row;
+    }
+    EXPECT_EQ(fresh.RowText(21), "");
+    EXPECT_EQ(fresh.screen().CursorScreenColumn(), 35);
+    EXPECT_EQ(fresh.screen().CursorScreenRow(), c.row);
+  }
+}
+
+// After an entry the card is not shown again: the legend and the key prompt
+// are drawn over the last entry screen.
+TEST_F(FindUpdateTest, LegendAndKeyPromptGoOverTheLastEntryScreen) {
+  UseFile(CardBytes("Hansen", "Gade", "By", 3));
+  vc.Line("Hansen").Line("j").Key('2').Line("Vej 9");
+  EXPECT_TRUE(Run().script_exhausted);
+  EXPECT_EQ(vc.RowText(2), " SKRIV NYE DATA");
+  EXPECT_EQ(vc.RowText(8), std::string(59, ' ') + "<< 1 - Navn");
+  EXPECT_EQ(vc.RowText(11), "     Skriv nyt Adresse:" + std::string(11, ' ') + "Vej 9" +
+                                std::string(20, ' ') + "<< 2 - Adresse");
+  EXPECT_EQ(vc.RowText(15), std::string(59, ' ') + "<< 4 - Tlf");
+  EXPECT_EQ(vc.RowText(23), std::string(54, '-') + "[ * <ESC> afslutter * ]---");
+  EXPECT_EQ(vc.RowText(21), "     Indtast nr:");
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 18);
+}
+
+// Up to 5 characters are taken. A text that is not a whole number, or one
+// that Number cannot hold, is asked again until "5" is typed.
+TEST_F(FindUpdateTest, NumberEntry) {
+  const struct {
+    const char* typed;
+    bool accepted;
+    int16_t number;
+  } cases[] = {
+      {"-123", true, -123},   {"  42", true, 42},      {"+7", true, 7},   {"123456", true, 12345},
+      {"$7FFF", true, 32767}, {"-32768", true, -3276}, {"12a", false, 5}, {"12 ", false, 5},
+      {"", false, 5},         {"40000", false, 5},     {"   ", false, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.typed + "'");
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 3);
+    fresh.Line("kort").Line("Hansen").Line("j").Key('4').Line(c.typed);
+    if (!c.accepted) fresh.Line("5");
+    fresh.Escape();
+    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes("Hansen", "Gade", "By", c.number));
+  }
+}
+
+TEST_F(FindUpdateTest, RejectedNumberRedrawsTheWholeEntryScreen) {
+  UseFile(CardBytes("Hansen", "Gade", "By", 3));
+  vc.Line("Hansen").Line("j").Key('4').Line("12a");
+  EXPECT_TRUE(Run().script_exhausted);
+  EXPECT_EQ(vc.RowText(2), " SKRIV NYE DATA");
+  EXPECT_EQ(vc.RowText(15), "     Skriv nyt Tlf:");  // the typed text is gone
+  EXPECT_EQ(vc.RowText(16), "");
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 35);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 15);
+  EXPECT_EQ(File(), CardBytes("Hansen", "Gade", "By", 3));
+}
+
+// An extended key is two keys: F1's 0 and 59 mean nothing, while a second
+// code that is the byte of "3" chooses field 3.
+TEST_F(FindUpdateTest, ExtendedKeyIsTwoKeys) {
+  UseFile(CardBytes("Hansen", "Gade", "By", 3));
+  vc.Line("Hansen").Line("j").Extended(scan::kF1).Extended('3').Line("Odense").Escape();
+  const RunResult r = Run();
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+  EXPECT_EQ(File(), CardBytes("Hansen", "Gade", "Odense", 3));
+}
+
+// A card beyond the 32768th is found and written back in its own place.
+TEST_F(FindUpdateTest, FindsAndRewritesACardBeyondSixteenBitPositions) {
+  const int count = 40'001;
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(count) * kCardSize);
+  for (int i = 0; i < count - 1; ++i) bytes += CardBytes("Kort", "", "", static_cast<int16_t>(i));
+  bytes += CardBytes("Sidst", "", "", 0);
+  UseFile(bytes);
+  vc.Line("Sidst").Line("j").Key('4').Line("9").Escape();
+  const RunResult r = Run();
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+  ASSERT_EQ(File().size(), bytes.size());
+  EXPECT_EQ(CardAt(File(), count - 1), CardBytes("Sidst", "", "", 9));
+  EXPECT_TRUE(File().compare(0, bytes.size() - kCardSize, bytes, 0, bytes.size() - kCardSize) == 0);
+}
+
+// The short tail of a damaged file is not a card: a mismatch on the last
+// whole card gives the message, a match there is rewritten, and the tail
+// stays as it was.
+TEST_F(FindUpdateTest, ShortTailOfADamagedFileIsNotACard) {
+  const std::string cards = CardBytes("Jensen", "", "", 1) + CardBytes("Hansen", "", "", 2);
+  const std::string tail = "\x06Olsen";
+  for (const bool match : {false, true}) {
+    SCOPED_TRACE(match);
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = cards + tail;
+    fresh.Line("kort").Line(match ? "Hansen" : "Olsen");
+    if (match) {
+      fresh.Line("j").Key('4').Line("8").Escape();
+    } else {
+      fresh.Key(' ');
+    }
+    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    if (match) {
+      EXPECT_EQ(fresh.disk.Bytes("kort.dat"),
+                CardBytes("Jensen", "", "", 1) + CardBytes("Hansen", "", "", 8) + tail);
+    } else {
+      EXPECT_EQ(fresh.RowText(8), "     Kunne ikke finde \"Olsen\"");
+      EXPECT_EQ(fresh.disk.Bytes("kort.dat"), cards + tail);
+    }
+  }
+}
+
+TEST_F(FindUpdateTest, FailedWriteEndsTheRunWithTheReport) {
+  UseFile(CardBytes("Hansen", "", "", 2));
+  vc.disk.write_budget = 0;
+  vc.Line("Hansen").Line("n");
+  const RunResult r = Run();
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_NE(r.report.find("kort.dat"), std::string::npos) << r.report;
+  EXPECT_EQ(File(), CardBytes("Hansen", "", "", 2));
+}
+
+}  // namespace
+}  // namespace vimo

@@ -1,7 +1,193 @@
 #include "query/extract.h"
 
-namespace vimo {
+#include <cstdint>
+#include <string_view>
 
-void ExtractMenu() {}
+#include "cards/card_file.h"
+#include "cards/card_record.h"
+#include "design/labels.h"
+#include "shell/console.h"
+#include "shell/cp865.h"
+#include "shell/line_input.h"
+#include "shell/program_state.h"
+#include "shell/screen_helpers.h"
+
+namespace vimo {
+namespace {
+
+constexpr int kFirstListRow = 6;
+constexpr int kCardsPerPage = 12;  // rows 6 to 17
+constexpr int kSearchCapacity = 30;
+
+void WriteAt(int column, int row, std::string_view text) {
+  MoveCursor(column, row);
+  Write(text);
+}
+
+void ClearRowFrom(int column, int row) {
+  MoveCursor(column, row);
+  ClearToRowEnd();
+}
+
+void ShowMenu() {
+  ClearWindow();
+  ShowExtractChoices();
+  WriteAt(2, 2, "UDTAG DELE AF KARTOTEK"_cp);
+  MoveCursor(1, 3);
+  DrawRule();
+  WriteAt(5, 6, "Indtast kriterier for udtagelse af delmængde: "_cp);
+  WriteAt(5, 14, "4 - Slut <esc>"_cp);
+  WriteAt(5, 16, "Indtast valg: "_cp);
+}
+
+CountedString<30> ReadSearchText(int column, int row) {
+  MoveCursor(column, row);
+  CountedString<30> text{};
+  text = ReadLine(kSearchCapacity);
+  return text;
+}
+
+// A bound typed at (column, 12). What is not a number is blanked and read
+// again, from the rest of the same line while it lasts.
+double ReadBound(int column) {
+  for (;;) {
+    MoveCursor(column, 12);
+    BlankField();
+    MoveCursor(column, 12);
+    double value = 0;
+    if (ReadReal(&value)) {
+      FinishLine();
+      return value;
+    }
+  }
+}
+
+// One choice of the menu, on a card file the user picks.
+void RunChoice(uint8_t key) {
+  if (!OpenCardFile()) {
+    ShowFileNotFound(2);
+    return;
+  }
+  WriteChar(' ');
+  ShowCriteriaPrompts();
+  switch (key) {
+    case '1':
+      ClearRowFrom(21, 10);
+      ClearRowFrom(6, 12);
+      ShowExtractFrame();
+      ExtractByField3(ReadSearchText(35, 8));
+      break;
+    case '2':
+      ClearRowFrom(16, 8);
+      ClearRowFrom(6, 12);
+      ShowExtractFrame();
+      ExtractByField2(ReadSearchText(40, 10));
+      break;
+    default: {
+      ClearRowFrom(16, 8);
+      ClearRowFrom(21, 10);
+      ShowExtractFrame();
+      const double low = ReadBound(45);
+      const double high = ReadBound(65);
+      ExtractByNumber(low, high);
+      break;
+    }
+  }
+  CloseCardFile();
+}
+
+// The listing the three criteria share: the frame, `criterion` writing its
+// line at (45, 2), then every card that `matches` accepts, twelve a page.
+template <typename Criterion, typename Matches>
+void ListMatchingCards(Criterion criterion, Matches matches) {
+  ClearWindow();
+  ShowExtractTitle();
+  ShowListHeader();
+  MoveCursor(1, 3);
+  DrawRule();
+  MoveCursor(1, 23);
+  DrawRule();
+  MoveCursor(45, 2);
+  criterion();
+
+  int row = kFirstListRow;
+  int on_page = 0;
+  // Card by card to the end; the read-ahead of the file keeps this cheap.
+  // A short tail after the last whole card is not a card.
+  CardRecord& card = State.CurrentCard;
+  RecordFile& file = State.CardFile;
+  for (int64_t left = file.Count() - file.Position(); left > 0; --left) {
+    file.Read(&card);
+    if (!matches(card)) continue;
+    // Each value starts at its column; a long one runs on until the next
+    // value overwrites it.
+    WriteAt(1, row, card.Name);
+    WriteAt(25, row, card.Field2);
+    WriteAt(50, row, card.Field3);
+    MoveCursor(75, row);
+    WriteNumber(static_cast<int16_t>(card.Number));
+    ++row;
+    if (++on_page == kCardsPerPage) {
+      WriteAt(4, 23, "[ Videre...tryk på en tast ]"_cp);
+      GetKey();
+      on_page = 0;
+      for (int r = 5; r <= 22; ++r) ClearRowFrom(1, r);
+      row = kFirstListRow;
+    }
+  }
+  WriteAt(4, 23, "[ Slut.....tryk på en tast ]"_cp);
+  Beep();
+  GetKey();
+}
+
+void WriteSearchLine(std::string_view search) {
+  Write("Søgenavn: "_cp);
+  Write(search);
+}
+
+}  // namespace
+
+void ExtractMenu() {
+  for (;;) {
+    ShowMenu();
+    const uint8_t key = UpcaseKey(GetKey());
+    if (key == '4' || key == 27) return;
+    if (key >= '1' && key <= '3') RunChoice(key);
+  }
+}
+
+void ShowExtractTitle() { WriteAt(2, 2, "UDTAG DELMÆNGDE AF KARTOTEK"_cp); }
+
+void ShowExtractFrame() {
+  ShowExtractTitle();
+  MoveCursor(1, 3);
+  DrawRule();
+  MoveCursor(1, 22);
+  DrawRule();
+}
+
+void ExtractByField3(CountedString<30> search) {
+  ListMatchingCards([&] { WriteSearchLine(search); },
+                    [&](const CardRecord& card) { return card.Field3.View() == search.View(); });
+}
+
+void ExtractByField2(CountedString<30> search) {
+  ListMatchingCards([&] { WriteSearchLine(search); },
+                    [&](const CardRecord& card) { return card.Field2.View() == search.View(); });
+}
+
+void ExtractByNumber(double low, double high) {
+  ListMatchingCards(
+      [&] {
+        Write("fra "_cp);
+        WriteReal(low, 0, 0);
+        Write(" til "_cp);
+        WriteReal(high, 0, 0);
+      },
+      [&](const CardRecord& card) {
+        const double number = static_cast<int16_t>(card.Number);
+        return low <= number && number <= high;
+      });
+}
 
 }  // namespace vimo

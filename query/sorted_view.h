@@ -4,7 +4,13 @@
 
 namespace vimo {
 
+// Reads every card of the open CardFile into CardBuffer, sorts them there
+// by Name and shows the names eight to a page. Writes nothing to the file
+// and leaves it open; CardBuffer holds the sorted cards afterwards.
 void SortedView();
+
+// The load and sort of SortedView, without the screen.
+void LoadSortedCards();
 
 }  // namespace vimo
 

@@ -41,7 +41,8 @@ void RecordFile::RequireOpen(std::string_view operation) const {
   if (!file_) Fail(kFileNotOpen, operation);
 }
 
-void RecordFile::Read(void* record) {
+// Fills the read-ahead buffer from the position, then reads the record.
+void RecordFile::ReadAhead(void* record) {
   RequireOpen("læsning af");
   const auto need = static_cast<size_t>(record_size_);
   if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_.size()) {

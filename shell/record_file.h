@@ -8,6 +8,7 @@
 #define VIMO_SHELL_RECORD_FILE_H_
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +36,17 @@ class RecordFile {
   int Create(int record_size);
 
   // Reads the record at the position and advances. Fewer bytes than a whole
-  // record left is a read failure.
-  void Read(void* record);
+  // record left is a read failure. Inline for the common case, a record
+  // already in the read-ahead buffer, so a pass over a large file is cheap.
+  void Read(void* record) {
+    const auto need = static_cast<uint64_t>(record_size_);
+    if (file_ && position_ >= buffer_start_ && position_ + need <= buffer_start_ + buffer_.size()) {
+      std::memcpy(record, buffer_.data() + (position_ - buffer_start_), need);
+      position_ += need;
+      return;
+    }
+    ReadAhead(record);
+  }
   // Writes the record at the position and advances.
   void Write(const void* record);
   // Moves to record `n`, counted from 0.
@@ -53,6 +63,7 @@ class RecordFile {
 
  private:
   int OpenWith(bool create, int record_size);
+  void ReadAhead(void* record);
   void RequireOpen(std::string_view operation) const;
   [[noreturn]] void Fail(int code, std::string_view operation) const;
 

@@ -21,11 +21,11 @@ CountedString<30>& TextField(CardRecord& card, int field) {
 void ShowCardValues(int column) {
   const CardRecord& card = State.CurrentCard;
   MoveCursor(column, FieldRow(1));
-  Write(card.Name);
+  WriteGlyphs(card.Name);
   MoveCursor(column, FieldRow(2));
-  Write(card.Field2);
+  WriteGlyphs(card.Field2);
   MoveCursor(column, FieldRow(3));
-  Write(card.Field3);
+  WriteGlyphs(card.Field3);
   MoveCursor(column, FieldRow(4));
   WriteNumber(static_cast<int16_t>(card.Number));
 }

@@ -48,7 +48,7 @@ void ListToScreen() {
     int on_page = 0;
     for (const CardRecord& card : State.CardBuffer) {
       WriteLineEnd();
-      Write(CardLine(card, 16));
+      WriteGlyphs(CardLine(card, 16));
       WriteLineEnd();
       if (++on_page == kCardsPerPage) {
         GetKey();

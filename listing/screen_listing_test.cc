@@ -180,15 +180,15 @@ TEST(ScreenListing, NineOrTenCharacterFourthLabelMovesTheCardsDownARow) {
 }
 
 TEST_F(ScreenListingTest, ControlBytesShowAsGlyphs) {
-  std::string card = CardBytes("abcd", "", "", 0);
-  card[1] = 1;
-  card[2] = 12;
-  card[3] = 27;
+  // Bytes that the console takes as bell, backspace, line feed and carriage
+  // return are glyphs too in stored data.
+  std::string card = CardBytes("abcdefgh", "", "", 0);
+  const char bytes[] = {1, 12, 27, 7, 8, 10, 13};
+  for (int i = 0; i < 7; ++i) card[1 + i] = bytes[i];
   ASSERT_TRUE(List(card, 0).script_exhausted);
-  EXPECT_EQ(vc.CellAt(1, 7).ch, 1);
-  EXPECT_EQ(vc.CellAt(2, 7).ch, 12);
-  EXPECT_EQ(vc.CellAt(3, 7).ch, 27);
-  EXPECT_EQ(vc.Text(4, 7, 2), "d ");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(vc.CellAt(1 + i, 7).ch, bytes[i]) << i;
+  EXPECT_EQ(vc.bells, 0);
+  EXPECT_EQ(vc.Text(8, 7, 2), "h ");
   EXPECT_EQ(vc.Text(78, 7, 3), " 0 ");
 }
 

@@ -121,9 +121,14 @@ void ListMatchingCards(Criterion criterion, Matches matches) {
     if (!matches(card)) continue;
     // Each value starts at its column; a long one runs on until the next
     // value overwrites it.
-    WriteAt(1, row, card.Name);
-    WriteAt(25, row, card.Field2);
-    WriteAt(50, row, card.Field3);
+    const struct {
+      int column;
+      std::string_view text;
+    } values[] = {{1, card.Name}, {25, card.Field2}, {50, card.Field3}};
+    for (const auto& value : values) {
+      MoveCursor(value.column, row);
+      WriteGlyphs(value.text);
+    }
     MoveCursor(75, row);
     WriteNumber(static_cast<int16_t>(card.Number));
     ++row;

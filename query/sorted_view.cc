@@ -56,7 +56,7 @@ void SortedView() {
   int row = kFirstRow;
   for (const CardRecord& card : State.CardBuffer) {
     MoveCursor(6, row);
-    Write(card.Name);
+    WriteGlyphs(card.Name);
     row += kRowStep;
     if (row >= kPageEndRow) {
       NextPage();

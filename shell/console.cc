@@ -31,6 +31,10 @@ void Write(std::string_view text) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
+void WriteGlyphs(std::string_view data) {
+  for (char c : data) Screen().PutGlyph(static_cast<uint8_t>(c));
+}
+
 void WriteNumber(int64_t value, int width) { Write(FormatInteger(value, width)); }
 void WriteReal(double value, int width, int decimals) { Write(FormatReal(value, width, decimals)); }
 void WriteLineEnd() { Write("\r\n"); }

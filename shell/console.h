@@ -28,6 +28,9 @@ void SetBackground(int colour);
 // is shown as its glyph.
 void Write(std::string_view text);
 void WriteChar(uint8_t byte);
+// Stored data (the texts of a card): every byte is shown as its glyph, so a
+// damaged card cannot move the cursor or ring the bell.
+void WriteGlyphs(std::string_view data);
 void WriteNumber(int64_t value, int width = 0);
 void WriteReal(double value, int width, int decimals);
 void WriteLineEnd();

@@ -51,6 +51,16 @@ TEST(Console, BellIsRungNotDrawn) {
   EXPECT_EQ(vc.Text(4, 5, 2), "ab");
 }
 
+TEST(Console, StoredDataIsShownAsGlyphs) {
+  VirtualConsole vc;
+  SetWindow(1, 1, 3, 2);
+  WriteGlyphs(std::string("\a\b\n\r", 4));
+  EXPECT_EQ(vc.bells, 0);
+  EXPECT_EQ(vc.CellAt(1, 1).ch, 7);
+  EXPECT_EQ(vc.CellAt(3, 1).ch, 10);
+  EXPECT_EQ(vc.CellAt(1, 2).ch, 13);  // wraps like any text
+}
+
 TEST(Console, CalendarAndClockFromTheBackend) {
   VirtualConsole vc;
   vc.SetClock(2027, 1, 3, 23, 59, 59);  // a Sunday

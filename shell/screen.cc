@@ -56,11 +56,15 @@ void ScreenModel::Put(uint8_t byte) {
       column_ = 1;
       return;
     default:
-      cells_[Index(CursorScreenColumn(), CursorScreenRow())] = {byte, fg_, bg_};
-      if (++column_ > window_.Width()) {
-        column_ = 1;
-        LineFeed();
-      }
+      PutGlyph(byte);
+  }
+}
+
+void ScreenModel::PutGlyph(uint8_t byte) {
+  cells_[Index(CursorScreenColumn(), CursorScreenRow())] = {byte, fg_, bg_};
+  if (++column_ > window_.Width()) {
+    column_ = 1;
+    LineFeed();
   }
 }
 

@@ -64,6 +64,8 @@ class ScreenModel {
   void Put(std::string_view bytes) {
     for (char b : bytes) Put(static_cast<uint8_t>(b));
   }
+  // Writes the byte as its glyph whatever it is, control bytes included.
+  void PutGlyph(uint8_t byte);
 
   // The cell at screen position (column, row), both from 1.
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }

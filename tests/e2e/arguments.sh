@@ -1,0 +1,20 @@
+# The command line: --help, --version, anything else; and no terminal.
+source "$(dirname "$0")/lib.sh"
+
+cd "$E2E_DIR"
+out=$("$E2E_VIMO" --help) || fail "--help exit code $?"
+[[ $out == brug:* ]] || fail "--help printed '$out'"
+out=$("$E2E_VIMO" --version) || fail "--version exit code $?"
+[[ $out == "VIMO Vizevuri 1.00" ]] || fail "--version printed '$out'"
+
+code=0
+"$E2E_VIMO" --bogus > out 2> err || code=$?
+[[ $code == 2 ]] || fail "--bogus: exit code $code"
+[[ ! -s out && $(cat err) == "brug: vimo [--help | --version]" ]] ||
+  fail "--bogus printed '$(cat out err)'"
+
+code=0
+"$E2E_VIMO" < /dev/null > out 2> err || code=$?
+[[ $code == 1 ]] || fail "without a terminal: exit code $code"
+[[ $(cat err) == "vimo: standardind og standardud skal være en terminal" ]] ||
+  fail "without a terminal: '$(cat err)'"

@@ -1,0 +1,174 @@
+# Helpers for the end-to-end tests: the real vimo in tmux, at 80x25, in a
+# fresh temporary directory. A test script sources this file with the path
+# of the vimo binary as its first argument.
+set -euo pipefail
+
+E2E_VIMO=$(realpath "${1:?usage: $0 path/to/vimo}")
+export LC_ALL=C.UTF-8
+unset TMUX
+if ! command -v tmux > /dev/null; then
+  echo "SKIP: tmux is not installed" >&2
+  exit 77
+fi
+
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vimo-e2e.XXXXXX")
+E2E_SOCKET="vimo-e2e-$$-$RANDOM"
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+  e2e_tmux kill-server 2> /dev/null || true
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+# The pane as text, one line per row, trailing blanks removed.
+e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  if e2e_tmux has-session -t e2e 2> /dev/null; then
+    echo "--- the screen:" >&2
+    e2e_screen | cat -n >&2
+  fi
+  exit 1
+}
+
+# Starts vimo (with any arguments) in a tmux pane of 80x25. The pane's
+# shell records `stty -g` before and after the run, vimo's pid and its exit
+# code, and then prints "PROMPT> " where a shell prompt would come.
+e2e_start() {
+  cat > "$E2E_DIR/run.sh" << END_OF_RUNNER
+stty -g > stty.before
+sh -c 'echo \$\$ > vimo.pid; exec "\$0" "\$@"' "$E2E_VIMO" "\$@"
+echo \$? > exitcode.tmp
+stty -g > stty.after
+mv exitcode.tmp exitcode
+printf 'PROMPT> '
+exec sleep 600
+END_OF_RUNNER
+  e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" sh ./run.sh "$@"
+}
+
+# Waits until the screen shows the text $1, at most $2 seconds (10).
+e2e_wait_for() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if e2e_screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  fail "'$text' did not appear within $limit s"
+}
+
+# Waits for vimo to end, at most $1 seconds (10), and prints its exit code.
+e2e_wait_exit() {
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if [[ -f $E2E_DIR/exitcode ]]; then
+      cat "$E2E_DIR/exitcode"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "vimo did not end within $limit s"
+}
+
+e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
+
+e2e_vimo_pid() { cat "$E2E_DIR/vimo.pid"; }
+
+# Checks that the screen shows $3 at column $1, row $2 (from 1).
+e2e_expect_at() {
+  local column=$1 row=$2 text=$3 line got
+  line=$(e2e_screen | sed -n "${row}p")
+  got=${line:column-1:${#text}}
+  while ((${#got} < ${#text})); do got+=" "; done
+  [[ $got == "$text" ]] || fail "at ($column,$row): expected '$text', found '$got'"
+}
+
+# The terminal modes after the run are those before it.
+e2e_expect_modes_restored() {
+  [[ -s $E2E_DIR/stty.before && -s $E2E_DIR/stty.after ]] || fail "stty records missing"
+  cmp -s "$E2E_DIR/stty.before" "$E2E_DIR/stty.after" ||
+    fail "terminal modes changed: $(cat "$E2E_DIR/stty.before") -> $(cat "$E2E_DIR/stty.after")"
+}
+
+# The main menu's frame, given a moment to be drawn whole. $1: rows the
+# picture has scrolled up since (0); rows scrolled off are not checked.
+e2e_expect_menu_frame() {
+  local i
+  for ((i = 0; i < 40; i++)); do
+    if (_e2e_menu_frame "$@") > /dev/null 2>&1; then return 0; fi
+    sleep 0.05
+  done
+  _e2e_menu_frame "$@"
+}
+
+_e2e_menu_frame() {
+  local up=${1:-0} dashes item
+  _at() { if (($2 - up >= 1)); then e2e_expect_at "$1" $(($2 - up)) "$3"; fi; }
+  dashes=$(printf '%080d' 0 | tr 0 -)
+  _at 1 3 "$dashes"
+  _at 1 23 "$dashes"
+  _at 65 2 "* F1 - Pause *"
+  _at 2 24 "* F2 - Ur * "
+  _at 27 24 "* F3 - Ændring af design * "
+  _at 67 24 "* I - INFO * "
+  for item in 1 2 3 4 5 6 7 8; do _at 6 $((7 + item)) "$item -"; done
+  _at 6 17 "Indtast ønske: "
+}
+
+# Starts vimo on a complete design and waits for the main menu.
+e2e_start_at_menu() {
+  e2e_standard_design
+  e2e_start "$@"
+  e2e_wait_for "Indtast ønske:" 15
+}
+
+# --- Design files -----------------------------------------------------------
+
+# Writes byte value $3 (0-255) at offset $2 of file $1.
+_e2e_put_byte() {
+  # shellcheck disable=SC2059
+  printf "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# Writes text $4 (UTF-8, stored in code page 865) as a length byte and at
+# most $3 characters at offset $2 of file $1.
+_e2e_put_text() {
+  local file=$1 offset=$2 capacity=$3 bytes
+  bytes=$(mktemp "$E2E_DIR/text.XXXXXX")
+  printf '%s' "$4" | iconv -f UTF-8 -t CP865 | head -c "$capacity" > "$bytes"
+  _e2e_put_byte "$file" "$offset" "$(stat -c %s "$bytes")"
+  dd if="$bytes" of="$file" bs=1 seek=$((offset + 1)) conv=notrunc status=none
+  rm -f "$bytes"
+}
+
+# e2e_design_files BACKGROUND TEXT_COLOUR HEADING TITLE ITEM1 .. ITEM8 LABEL1 .. LABEL4
+# Writes design.001 (heading, menu title, eight item texts), design.002
+# (four field labels) and design.003 (colours) into the test directory, so
+# that a start there finds the design made.
+e2e_design_files() {
+  (($# == 16)) || fail "e2e_design_files takes 16 values, not $#"
+  local d1=$E2E_DIR/design.001 d2=$E2E_DIR/design.002 d3=$E2E_DIR/design.003 f offset i=5
+  for f in "$d1" "$d2" "$d3"; do head -c 256 /dev/zero > "$f"; done
+  _e2e_put_byte "$d3" 170 "$1"
+  _e2e_put_byte "$d3" 192 "$2"
+  _e2e_put_text "$d1" 235 20 "$3"
+  _e2e_put_text "$d1" 0 20 "$4"
+  for offset in 32 64 96 128 149 171 193 214; do
+    _e2e_put_text "$d1" "$offset" 20 "${!i}"
+    i=$((i + 1))
+  done
+  for offset in 21 53 85 117; do
+    _e2e_put_text "$d2" "$offset" 10 "${!i}"
+    i=$((i + 1))
+  done
+}
+
+# A complete design: yellow on blue, Danish menu texts.
+e2e_standard_design() {
+  e2e_design_files 1 14 "VIMO KARTOTEK" "HOVEDMENU" \
+    "Opret kartotek" "Tilføj kort" "Vis kort" "Find og ret" "Udskriv" "Sortér" "Udtag" \
+    "Slut" "Navn" "Adresse" "By" "Telefon"
+}

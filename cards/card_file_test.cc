@@ -140,6 +140,20 @@ TEST_F(CardFileTest, FrameShowsTheBannerForAFileThatCannotBeOpened) {
   EXPECT_EQ(vc.disk.files.size(), 4u);  // nothing was created
 }
 
+TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCards) {
+  const std::string whole = CardBytes("a", "b", "c", 1) + CardBytes("d", "e", "f", 2);
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    VirtualConsole vc;
+    vc.disk.files["kort.dat"] = whole.substr(0, length);
+    State.CardFile.Bind("kort.dat");
+    ASSERT_EQ(State.CardFile.Open(kCardSize), 0);
+    const RunResult r = vc.Run(LoadCardBuffer);
+    EXPECT_FALSE(r.ended) << length;
+    EXPECT_EQ(State.CardBuffer.size(), length / kCardSize) << length;
+    EXPECT_EQ(State.CardFile.Count(), static_cast<int64_t>(length / kCardSize));
+  }
+}
+
 TEST_F(CardFileTest, ShortTailIsNotACard) {
   vc.disk.files["kort.dat"] = CardBytes("a", "b", "c", 1) + CardBytes("d", "e", "f", 2) + "xyz";
   State.CardFile.Bind("kort.dat");

@@ -130,6 +130,23 @@ TEST(LoadDesign, CutShortRecordEndsTheRunAfterTheWholeOnes) {
   EXPECT_EQ(vc.screen().Background(), 2);  // the whole record was applied
 }
 
+TEST(LoadDesign, EveryCutOfADesignFileFailsCleanly) {
+  const std::string whole = RecordBytes(ColourRecord(3, 12));
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    VirtualConsole vc;
+    vc.disk.files["design.003"] = whole.substr(0, length);
+    const RunResult r = vc.Run(LoadColours);
+    ASSERT_FALSE(r.script_exhausted) << length;  // never the first-run flow
+    if (length == 0 || length == whole.size()) {
+      EXPECT_FALSE(r.ended) << length;
+    } else {
+      EXPECT_TRUE(r.ended) << length;
+      EXPECT_EQ(r.exit_code, kDiskReadError) << length;
+    }
+    EXPECT_EQ(vc.screen().Background(), length == whole.size() ? 3 : 0) << length;
+  }
+}
+
 TEST(LoadDesign, DamagedLengthByteIsDrawnAtCapacity) {
   VirtualConsole vc;
   TestDesign design;

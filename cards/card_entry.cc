@@ -1,6 +1,6 @@
 #include "cards/card_entry.h"
 
-#include "cards/card_file.h"
+#include "cards/card_number.h"
 #include "shell/console.h"
 #include "shell/line_input.h"
 

@@ -6,7 +6,6 @@
 #include "shell/cp865.h"
 #include "shell/disk.h"
 #include "shell/line_input.h"
-#include "shell/numbers.h"
 #include "shell/platform.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -80,24 +79,5 @@ bool CardFileAtEnd() { return State.CardFile.NoWholeRecordLeft(); }
 void CloseCardFile() { State.CardFile.Close(); }
 
 void SeekCardFileEnd() { State.CardFile.Seek(State.CardFile.Count()); }
-
-ParsedNumber ParseNumber(std::string_view text) {
-  constexpr ParsedNumber kInvalid{0, false};
-  const size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return kInvalid;
-  const std::string_view number = text.substr(start);
-  const IntegerConversion converted = ConvertInteger(number);
-  // A decimal magnitude must fit in 31 bits: -2147483648 only in hexadecimal.
-  const bool hex = number.find('$') != std::string_view::npos;
-  if (converted.error_position != 0 || (!hex && converted.value == INT32_MIN)) return kInvalid;
-  return {static_cast<int32_t>(converted.value), true};
-}
-
-bool ParseCardNumber(std::string_view text, int16_t* number) {
-  const ParsedNumber parsed = ParseNumber(text);
-  if (!parsed.valid || parsed.value < INT16_MIN || parsed.value > INT16_MAX) return false;
-  *number = static_cast<int16_t>(parsed.value);
-  return true;
-}
 
 }  // namespace vimo

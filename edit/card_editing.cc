@@ -1,6 +1,6 @@
 #include "edit/card_editing.h"
 
-#include "cards/card_file.h"
+#include "cards/card_number.h"
 #include "shell/console.h"
 #include "shell/line_input.h"
 #include "shell/program_state.h"

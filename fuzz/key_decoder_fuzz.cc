@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "fuzz/standalone_main.h"
 #include "shell/key_decoder.h"
 
 namespace {
@@ -70,19 +71,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckAndDrop(keys);
   return 0;
 }
-
-#ifdef VIMO_FUZZ_STANDALONE
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", argv[i]);
-      return 1;
-    }
-    const std::vector<uint8_t> input{std::istreambuf_iterator<char>(in), {}};
-    LLVMFuzzerTestOneInput(input.data(), input.size());
-  }
-  std::printf("%d inputs decoded\n", argc - 1);
-  return 0;
-}
-#endif

@@ -1,0 +1,44 @@
+#include "cards/card_number.h"
+
+#include <gtest/gtest.h>
+
+namespace vimo {
+namespace {
+
+TEST(ParseNumber, Table) {
+  const struct {
+    const char* text;
+    bool valid;
+    int32_t value;
+  } cases[] = {
+      {"42", true, 42},         {"  42", true, 42},       {"+42", true, 42},
+      {"-7", true, -7},         {"$1F", true, 31},        {"$1f", true, 31},
+      {"-$10", true, -16},      {"$FFFFFFFF", true, -1},  {"40000", true, 40000},
+      {"2147483647", true, 2147483647},
+      {"", false, 0},           {"   ", false, 0},        {"42 ", false, 0},
+      {"4 2", false, 0},        {"-", false, 0},          {"$", false, 0},
+      {"x", false, 0},          {"12a", false, 0},        {"+ 5", false, 0},
+      {"2147483648", false, 0}, {"-2147483648", false, 0}, {"$100000000", false, 0},
+      {"$1G", false, 0},        {"1.5", false, 0},
+  };
+  for (const auto& c : cases) {
+    const ParsedNumber p = ParseNumber(c.text);
+    EXPECT_EQ(p.valid, c.valid) << "'" << c.text << "'";
+    EXPECT_EQ(p.value, c.value) << "'" << c.text << "'";
+  }
+}
+
+TEST(ParseCardNumber, OnlyValuesThatFitANumber) {
+  int16_t n = 0;
+  EXPECT_TRUE(ParseCardNumber("32767", &n));
+  EXPECT_EQ(n, 32767);
+  EXPECT_TRUE(ParseCardNumber("-32768", &n));
+  EXPECT_EQ(n, -32768);
+  EXPECT_FALSE(ParseCardNumber("32768", &n));
+  EXPECT_FALSE(ParseCardNumber("40000", &n));
+  EXPECT_FALSE(ParseCardNumber("$FFFF", &n));  // 65535, not -1
+  EXPECT_EQ(n, -32768);
+}
+
+}  // namespace
+}  // namespace vimo

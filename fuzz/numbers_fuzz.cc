@@ -1,0 +1,38 @@
+// Fuzzes the number conversions of typed text: any text converts or is
+// refused without a crash, and what converts formats back to itself.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "cards/card_number.h"
+#include "fuzz/standalone_main.h"
+#include "shell/numbers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const vimo::IntegerConversion integer = vimo::ConvertInteger(text);
+  if (integer.error_position < 0 || integer.error_position > static_cast<int>(size) + 1)
+    std::abort();
+  if (integer.error_position == 0) {
+    if (integer.value < INT32_MIN || integer.value > INT32_MAX) std::abort();
+    const vimo::IntegerConversion again = vimo::ConvertInteger(vimo::FormatInteger(integer.value));
+    if (again.error_position != 0 || again.value != integer.value) std::abort();
+  }
+
+  const vimo::RealConversion real = vimo::ConvertReal(text);
+  if (real.error_position == 0) {
+    if (!std::isfinite(real.value)) std::abort();
+    if (std::fabs(real.value) < 1e15) {
+      const double rounded = std::round(real.value);
+      const vimo::RealConversion shown = vimo::ConvertReal(vimo::FormatReal(real.value, 0, 0));
+      if (shown.error_position != 0 || shown.value != rounded) std::abort();
+    }
+  }
+
+  const vimo::ParsedNumber parsed = vimo::ParseNumber(text);
+  if (!parsed.valid && parsed.value != 0) std::abort();
+  return 0;
+}

@@ -35,11 +35,14 @@ const DesignLayout ColourDesign = {
     EditColours,
 };
 
-void LoadDesign(const DesignLayout& layout, void (*use)(), bool clear_if_missing) {
+void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_missing) {
   RecordFile& file = State.DesignFile;
   file.Bind(layout.file_name);
-  if (file.Open(kDesignRecordSize) != 0) {
-    if (clear_if_missing) ClearWindow();
+  if (file.OpenForReading(kDesignRecordSize) != 0) {
+    if (full_screen_if_missing) {
+      SetWindow(1, 1, 80, 25);
+      ClearWindow();
+    }
     MoveCursor(6, 6);
     Write(layout.missing_line);
     MoveCursor(6, 7);
@@ -47,7 +50,7 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool clear_if_missing
     PressAnyKey();
     layout.editor();
     file.Bind(layout.file_name);
-    if (const int error = file.Open(kDesignRecordSize); error != 0)
+    if (const int error = file.OpenForReading(kDesignRecordSize); error != 0)
       RunError(error, "åbning af", layout.file_name);
   }
   while (!file.AtEnd()) {
@@ -59,7 +62,9 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool clear_if_missing
 
 void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   RecordFile& file = State.DesignFile;
-  const std::string draft = "." + std::string(layout.file_name) + ".tmp";
+  std::string draft = ".";
+  draft += layout.file_name;
+  draft += ".tmp";
   file.Bind(draft);
   if (const int error = file.Create(kDesignRecordSize); error != 0)
     RunError(error, "oprettelse af", layout.file_name);

@@ -25,9 +25,9 @@ extern const DesignLayout ColourDesign;    // design.003: background and text co
 // `use` after each. A missing file first runs the first-run flow: its two
 // lines, a key, the editor, then the file is opened again. Reading a record
 // cut short ends the run, after the whole records before it were used.
-// `clear_if_missing` clears the window before the first-run lines, for a
-// caller that has not cleared it already.
-void LoadDesign(const DesignLayout& layout, void (*use)(), bool clear_if_missing = false);
+// `full_screen_if_missing` first makes the whole screen the window and clears
+// it, for a caller in the middle of a screen of its own (even inside a box).
+void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_missing = false);
 
 // The editor's frame: `edit` reads the layout's fields into the design
 // record, which then replaces the file as one record. The new file takes

@@ -147,6 +147,14 @@ TEST(LoadDesign, EveryCutOfADesignFileFailsCleanly) {
   }
 }
 
+TEST(LoadDesign, AReadOnlyDesignFileIsReadNotDesignedAgain) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  vc.disk.read_only.insert("design.001");
+  ASSERT_FALSE(vc.Run(ShowMainMenu).script_exhausted);
+  EXPECT_EQ(vc.RowText(2), " MIT KARTOTEK");
+}
+
 TEST(LoadDesign, DamagedLengthByteIsDrawnAtCapacity) {
   VirtualConsole vc;
   TestDesign design;

@@ -27,8 +27,10 @@ void WriteAt(int column, int row, std::initializer_list<std::string_view> texts)
   for (std::string_view text : texts) Write(text);
 }
 
-// The loading pattern of the layouts other than the entry prompts.
-void DrawLabels(void (*draw)()) { LoadDesign(LabelDesign, draw, /*clear_if_missing=*/true); }
+// The loading pattern of the layouts other than the entry prompts. They are
+// drawn in the middle of other screens, so a missing file is designed on a
+// screen of its own.
+void DrawLabels(void (*draw)()) { LoadDesign(LabelDesign, draw, /*full_screen_if_missing=*/true); }
 
 void EditLabelFields() {
   DesignRecord& d = State.Design;

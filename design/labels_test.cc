@@ -151,6 +151,19 @@ TEST_F(LabelsTest, EmptyLabelsLeaveOnlyTheFixedTexts) {
   EXPECT_EQ(vc.RowText(12), "     Indtast -interval:       Fra:               Til:");
 }
 
+TEST_F(LabelsTest, MissingLabelsAreDesignedOnTheWholeScreenEvenFromABox) {
+  InstallDesignFiles(vc.disk);
+  vc.disk.files.erase("design.002");
+  State.OutputTarget = 'p';
+  SetWindow(15, 10, 65, 12);  // the printer listing's message box
+  vc.Key(' ').Line("Navn").Line("Gade").Line("By").Line("Tlf");
+  ASSERT_FALSE(vc.Run(ShowListHeader).script_exhausted);
+  EXPECT_EQ(vc.Text(6, 6, 33), "Indtast < navn max 9 tegn >: Navn");
+  EXPECT_EQ(vc.Text(65, 10, 3), "Tlf");  // typed where the editor asks, not in the box
+  EXPECT_EQ(vc.screen().window(), Window{});
+  EXPECT_NE(vc.printer.output.find("Gade"), std::string::npos);
+}
+
 TEST_F(LabelsTest, LayoutsDesignTheLabelsWhenTheFileIsMissing) {
   InstallDesignFiles(vc.disk);
   vc.disk.files.erase("design.002");

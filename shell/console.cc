@@ -39,6 +39,8 @@ void WriteNumber(int64_t value, int width) { Write(FormatInteger(value, width));
 void WriteReal(double value, int width, int decimals) { Write(FormatReal(value, width, decimals)); }
 void WriteLineEnd() { Write("\r\n"); }
 
+void ShowScreen() { P().backend->Present(P().screen); }
+
 uint8_t GetKey() {
   Platform& p = P();
   while (p.keys.empty()) {

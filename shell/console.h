@@ -35,6 +35,9 @@ void WriteNumber(int64_t value, int width = 0);
 void WriteReal(double value, int width, int decimals);
 void WriteLineEnd();
 
+// Shows the screen now, as every wait does; for the last picture of a run.
+void ShowScreen();
+
 // Keyboard. GetKey waits for a key and returns one byte; an extended key
 // gives 0 and then its scan code at the next call. KeyWaiting tells whether
 // a byte is ready without taking it. A loop that only polls KeyWaiting is

@@ -30,8 +30,8 @@ class DiskFile {
 class Disk {
  public:
   virtual ~Disk() = default;
-  // Opens an existing file for reading and writing.
-  virtual int Open(std::string_view name, std::unique_ptr<DiskFile>* file) = 0;
+  // Opens an existing file for reading, and for writing when `writable`.
+  virtual int Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) = 0;
   // Creates a file for reading and writing; an existing one is emptied.
   virtual int Create(std::string_view name, std::unique_ptr<DiskFile>* file) = 0;
   virtual int Remove(std::string_view name) = 0;

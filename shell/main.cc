@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "shell/console.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
 #include "shell/posix_disk.h"
@@ -60,8 +63,13 @@ int main(int argc, char** argv) {
   vimo::ProgramExit end;
   try {
     vimo::RunProgram();
+    vimo::ShowScreen();  // the last picture stays after the program
   } catch (const vimo::ProgramExit& exit) {
     end = exit;
+  } catch (const std::bad_alloc&) {  // a card file too large to hold
+    end = vimo::RunErrorExit(vimo::kHeapOverflow, "plads til kortene");
+  } catch (const std::length_error&) {
+    end = vimo::RunErrorExit(vimo::kHeapOverflow, "plads til kortene");
   }
   vimo::ResetProgramState();  // closes any file still open
   terminal.reset();           // the terminal as it was, before the report

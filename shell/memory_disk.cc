@@ -9,8 +9,8 @@ namespace {
 
 class MemoryFile : public DiskFile {
  public:
-  MemoryFile(MemoryDisk* disk, std::string name, std::shared_ptr<int> open_files)
-      : disk_(disk), name_(std::move(name)), open_files_(std::move(open_files)) {
+  MemoryFile(MemoryDisk* disk, std::string name, std::shared_ptr<int> open_files, bool writable)
+      : disk_(disk), name_(std::move(name)), open_files_(std::move(open_files)), writable_(writable) {
     ++*open_files_;
   }
   ~MemoryFile() override {
@@ -30,6 +30,7 @@ class MemoryFile : public DiskFile {
   }
 
   int WriteAt(uint64_t offset, const char* bytes, size_t n) override {
+    if (!writable_) return kFileAccessDenied;
     std::string* data = Data();
     if (data == nullptr) return kFileNotFound;
     if (disk_->write_budget >= 0) {
@@ -64,17 +65,18 @@ class MemoryFile : public DiskFile {
   MemoryDisk* disk_;
   std::string name_;
   std::shared_ptr<int> open_files_;
+  bool writable_;
   bool open_ = true;
 };
 
 }  // namespace
 
-int MemoryDisk::Open(std::string_view name, std::unique_ptr<DiskFile>* file) {
+int MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
   const std::string key(name);
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (!Exists(key)) return kFileNotFound;
-  if (read_only.count(key)) return kFileAccessDenied;
-  *file = std::make_unique<MemoryFile>(this, key, open_files_);
+  if (writable && read_only.count(key)) return kFileAccessDenied;
+  *file = std::make_unique<MemoryFile>(this, key, open_files_, writable);
   return 0;
 }
 
@@ -83,7 +85,7 @@ int MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (read_only.count(key)) return kFileAccessDenied;
   files[key].clear();
-  *file = std::make_unique<MemoryFile>(this, key, open_files_);
+  *file = std::make_unique<MemoryFile>(this, key, open_files_, /*writable=*/true);
   return 0;
 }
 

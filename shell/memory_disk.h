@@ -16,7 +16,8 @@ class MemoryDisk : public Disk {
  public:
   // File contents by name (code page 865).
   std::map<std::string, std::string> files;
-  // Files that refuse to open for writing, as a read-only file does.
+  // Files that refuse to open for writing, as a read-only file does; they
+  // still open for reading.
   std::set<std::string> read_only;
   // Bytes that may still be written before every write fails (disk full);
   // negative for no limit.
@@ -29,7 +30,7 @@ class MemoryDisk : public Disk {
   // The number of files open now.
   int open_files() const { return *open_files_; }
 
-  int Open(std::string_view name, std::unique_ptr<DiskFile>* file) override;
+  int Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
   int Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
   int Remove(std::string_view name) override;
   int Rename(std::string_view from, std::string_view to) override;

@@ -1,6 +1,7 @@
 #include "shell/numbers.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,7 +36,7 @@ std::string FormatReal(double value, int width, int decimals) {
     if (i >= 0) ++number[i];
     else number.insert(number.begin(), '1');
   }
-  std::string out = std::signbit(value) ? "-" : "";
+  std::string out = value < 0 ? "-" : "";
   out += number.substr(0, number.size() - decimals);
   if (decimals > 0) out += '.' + number.substr(number.size() - decimals);
   return PadLeft(out, width);
@@ -67,6 +68,33 @@ IntegerConversion ConvertInteger(std::string_view text) {
   return {value, 0};
 }
 
+namespace {
+
+// Whether a real in valid syntax lies beyond the range of a double, rather
+// than too close to zero: its decimal exponent, counting the digits before
+// the point, is positive.
+bool TooLarge(std::string_view number) {
+  const size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+    for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 100000L);
+    if (negative) exponent = -exponent;
+  }
+  // The position of the first significant digit relative to the point.
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return false;  // zero
+  const long magnitude = first < point ? static_cast<long>(point - first)
+                                       : -static_cast<long>(first - point - 1);
+  return exponent + magnitude > 0;
+}
+
+}  // namespace
+
 RealConversion ConvertReal(std::string_view text) {
   size_t i = 0;
   const auto digits = [&] {
@@ -92,7 +120,8 @@ RealConversion ConvertReal(std::string_view text) {
   if (number.front() == '+') number.remove_prefix(1);
   double value = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec != std::errc() || !std::isfinite(value)) return {0, static_cast<int>(text.size())};
+  if (result.ec == std::errc::result_out_of_range && !TooLarge(number)) value = 0;  // too small
+  else if (result.ec != std::errc()) return {0, static_cast<int>(text.size())};
   return {value, 0};
 }
 

@@ -19,7 +19,7 @@ TEST(FormatReal, NoDecimalsRoundsHalfAwayFromZero) {
   } cases[] = {
       {2.5, "3"},   {-2.5, "-3"}, {10.6, "11"},  {20.4, "20"},    {0.5, "1"},
       {-0.4, "-0"}, {-0.5, "-1"}, {0.49, "0"},   {100, "100"},    {-32768, "-32768"},
-      {1e6, "1000000"},           {32767.5, "32768"},
+      {1e6, "1000000"},           {32767.5, "32768"},        {-0.0, "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value, 0, 0), c.text) << c.value;
 }
@@ -66,6 +66,8 @@ TEST(ConvertReal, Syntax) {
       {"5.", 5, true},     {"+3", 3, true},      {"2E-1", 0.2, true},  {"-32768", -32768, true},
       {"abc", 0, false},   {".", 0, false},      {"1e", 0, false},     {"1,5", 0, false},
       {"", 0, false},      {"--1", 0, false},    {"1e999", 0, false},  {"0x10", 0, false},
+      {"1e-400", 0, true}, {"-0.0001e-400", 0, true}, {"123456e-400", 0, true},
+      {"0.0001e309", 1e305, true}, {"99999e305", 0, false},
   };
   for (const auto& c : cases) {
     const RealConversion r = ConvertReal(c.text);

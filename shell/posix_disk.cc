@@ -80,8 +80,8 @@ int OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) 
 
 }  // namespace
 
-int PosixDisk::Open(std::string_view name, std::unique_ptr<DiskFile>* file) {
-  return OpenWith(name, O_RDWR, file);
+int PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
+  return OpenWith(name, writable ? O_RDWR : O_RDONLY, file);
 }
 
 int PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {

@@ -10,7 +10,7 @@ namespace vimo {
 // directory entry with a character that code page 865 lacks shows it as "?".
 class PosixDisk : public Disk {
  public:
-  int Open(std::string_view name, std::unique_ptr<DiskFile>* file) override;
+  int Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
   int Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
   int Remove(std::string_view name) override;
   int Rename(std::string_view from, std::string_view to) override;

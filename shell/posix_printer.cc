@@ -1,6 +1,8 @@
 #include "shell/posix_printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,8 @@ void PosixPrinter::OpenAtStart() {
 
 bool PosixPrinter::Open() {
   if (!command_.empty()) {
+    // A command that stops reading must fail the write, not end the program.
+    ::signal(SIGPIPE, SIG_IGN);
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -45,11 +49,13 @@ bool PosixPrinter::Open() {
     fd_ = pipe_fds[1];
     return true;
   }
-  // A device is never created; a listing file is.
+  // A device is never created, and is written without blocking so that a
+  // printer that is off line fails instead of hanging; a listing file is
+  // created if need be.
   const bool device = path_.rfind("/dev/", 0) == 0;
+  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (device ? O_NONBLOCK : O_CREAT);
   do {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_CREAT),
-                 0666);
+    fd_ = ::open(path_.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   return fd_ >= 0;
 }
@@ -62,24 +68,38 @@ void PosixPrinter::CloseChannel() {
     }
   }
   child_ = -1;
+  in_job_ = false;
 }
 
 bool PosixPrinter::Write(std::string_view bytes) {
   if (fd_ < 0 && !Open()) return false;
+  // A device that takes no bytes is given time: a moment for the first
+  // write of a listing (the test whether it is ready), longer once printing.
+  const int patience_ms = in_job_ ? 30000 : 1000;
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd_, POLLOUT, 0};
+      int ready;
+      do {
+        ready = ::poll(&out, 1, patience_ms);
+      } while (ready < 0 && errno == EINTR);
+      if (ready > 0 && !(out.revents & (POLLERR | POLLHUP))) continue;
+    }
     if (w <= 0) {
       CloseChannel();
       return false;
     }
     done += static_cast<size_t>(w);
   }
+  in_job_ = true;
   return true;
 }
 
 void PosixPrinter::EndJob() {
+  in_job_ = false;
   if (!command_.empty()) CloseChannel();
 }
 

@@ -34,6 +34,7 @@ class PosixPrinter : public PrinterDevice {
   std::string command_;  // or the command that takes each job
   int fd_ = -1;
   pid_t child_ = -1;
+  bool in_job_ = false;  // a write of the current listing has succeeded
 };
 
 }  // namespace vimo

@@ -14,12 +14,13 @@ constexpr size_t kReadAhead = 64 * 1024;
 
 RecordFile::~RecordFile() = default;
 
-int RecordFile::OpenWith(bool create, int record_size) {
+int RecordFile::OpenWith(Mode mode, int record_size) {
   file_.reset();
   buffer_.clear();
   Disk& disk = *CurrentPlatform().disk;
   std::unique_ptr<DiskFile> file;
-  int error = create ? disk.Create(name_, &file) : disk.Open(name_, &file);
+  int error = mode == Mode::kCreate ? disk.Create(name_, &file)
+                                    : disk.Open(name_, mode == Mode::kReadWrite, &file);
   uint64_t size = 0;
   if (error == 0) error = file->Size(&size);
   if (error != 0) return error;
@@ -30,8 +31,9 @@ int RecordFile::OpenWith(bool create, int record_size) {
   return 0;
 }
 
-int RecordFile::Open(int record_size) { return OpenWith(false, record_size); }
-int RecordFile::Create(int record_size) { return OpenWith(true, record_size); }
+int RecordFile::Open(int record_size) { return OpenWith(Mode::kReadWrite, record_size); }
+int RecordFile::OpenForReading(int record_size) { return OpenWith(Mode::kRead, record_size); }
+int RecordFile::Create(int record_size) { return OpenWith(Mode::kCreate, record_size); }
 
 void RecordFile::Fail(int code, std::string_view operation) const {
   RunError(code, operation, name_);

@@ -32,6 +32,8 @@ class RecordFile {
   // Opens the existing file for reading and writing at its first record.
   // Returns 0 or the run-time error number.
   int Open(int record_size);
+  // Opens the existing file for reading only, like Open.
+  int OpenForReading(int record_size);
   // Creates the file empty (an existing file is emptied), like Open.
   int Create(int record_size);
 
@@ -62,7 +64,8 @@ class RecordFile {
   void Close();
 
  private:
-  int OpenWith(bool create, int record_size);
+  enum class Mode { kRead, kReadWrite, kCreate };
+  int OpenWith(Mode mode, int record_size);
   void ReadAhead(void* record);
   void RequireOpen(std::string_view operation) const;
   [[noreturn]] void Fail(int code, std::string_view operation) const;

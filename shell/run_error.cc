@@ -22,17 +22,22 @@ std::string_view RunErrorMeaning(int code) {
     case kDeviceWriteFault: return "skrivefejl på enheden";
     case kDeviceReadFault: return "læsefejl på enheden";
     case kHardwareFailure: return "hardwarefejl";
+    case kHeapOverflow: return "ikke nok hukommelse";
     default: return "ukendt fejl";
   }
 }
 
 void RunError(int code, std::string_view operation, std::string_view file) {
+  throw RunErrorExit(code, operation, file);
+}
+
+ProgramExit RunErrorExit(int code, std::string_view operation, std::string_view file) {
   std::string report = "vimo: køretidsfejl " + std::to_string(code) + " (";
   report += RunErrorMeaning(code);
   report += "): ";
   report += operation;
   if (!file.empty()) report += " '" + Cp865ToUtf8(file) + "'";
-  throw ProgramExit{code, report};
+  return ProgramExit{code, report};
 }
 
 int RunErrorFromErrno(int error, int fallback) {

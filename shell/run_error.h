@@ -25,6 +25,7 @@ enum RunErrorCode : int {
   kDeviceWriteFault = 160,
   kDeviceReadFault = 161,
   kHardwareFailure = 162,
+  kHeapOverflow = 203,
 };
 
 struct ProgramExit {
@@ -37,6 +38,9 @@ struct ProgramExit {
 // Ends the run with the report "køretidsfejl <code> (<meaning>): <operation>
 // '<file>'". `file` is code page 865, as the program holds names.
 [[noreturn]] void RunError(int code, std::string_view operation, std::string_view file = {});
+
+// The end that RunError throws.
+ProgramExit RunErrorExit(int code, std::string_view operation, std::string_view file = {});
 
 // The Danish meaning of a run-time error number.
 std::string_view RunErrorMeaning(int code);

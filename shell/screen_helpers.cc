@@ -71,7 +71,7 @@ void ZoomBox(int left, int top, int right, int bottom, int flash, int after, int
     SetBackground(after);
     ClearWindow();
     SetWindow(left, top, right, bottom);
-    if (counter == count) return;
+    if (counter >= count) return;  // an odd count would otherwise never end
   }
 }
 

@@ -87,6 +87,14 @@ TEST(ZoomBox, ClosingAnimationMakesElevenPasses) {
   EXPECT_EQ(vc.CellAt(40, 13).bg, 0);
 }
 
+TEST(ZoomBox, OddCountsEnd) {
+  for (int count : {1, 3}) {
+    VirtualConsole vc;
+    ZoomBox(1, 1, 80, 25, 4, 0, 200, count);
+    EXPECT_EQ(vc.waits.size(), static_cast<size_t>((count + 1) / 2)) << count;
+  }
+}
+
 TEST(ZoomBox, CountZeroOnlyClearsTheFirstWindow) {
   VirtualConsole vc;
   SetBackground(3);

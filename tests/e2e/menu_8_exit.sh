@@ -9,3 +9,7 @@ e2e_wait_for "PROMPT>"
 left=$(e2e_screen | grep -v '^PROMPT> *$' | tr -d ' \n')
 [[ -z $left ]] || fail "screen not blank after the closing animation: '$left'"
 e2e_expect_modes_restored
+# The last picture is black: no background colour but black is left.
+if e2e_tmux capture-pane -p -e -t e2e | grep -qE $'\e\\[([0-9]+;)*4[1-7](;[0-9]+)*m'; then
+  fail "coloured background left after the closing animation"
+fi

@@ -153,9 +153,9 @@ double TimeRoutine(ProgramOnDisk& program, const std::function<void()>& routine)
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = program.console.Run([&] {
     State.CardFile.Bind("kort.dat");
-    if (State.CardFile.Open(kCardSize) != 0) throw std::runtime_error("kort.dat");
+    if (State.CardFile.OpenRecordFile(kCardSize) != 0) throw std::runtime_error("kort.dat");
     routine();
-    State.CardFile.Close();
+    State.CardFile.CloseRecordFile();
   });
   const double seconds = Seconds(std::chrono::steady_clock::now() - start);
   return r.ended || r.script_exhausted ? -1 : seconds;

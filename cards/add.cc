@@ -30,7 +30,7 @@ void AddCards() {
       card.Field3 = field3;
     } while (field3.size() > 20);
     card.Number = ReadEntryNumber();
-    State.CardFile.Write(&card);
+    State.CardFile.WriteRecord(&card);
     Beep();
     MoveCursor(2, 24);
     Write("Flere tilføjelser?  j/n: "_cp);

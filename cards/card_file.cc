@@ -4,9 +4,8 @@
 
 #include "shell/console.h"
 #include "shell/cp865.h"
-#include "shell/disk.h"
+#include "shell/file_search.h"
 #include "shell/line_input.h"
-#include "shell/platform.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 
@@ -18,8 +17,8 @@ void ListCardFiles() {
   // Below the screen the move is ignored and each name follows the one
   // before it at the cursor.
   int row = 8;
-  for (const std::string& name : CurrentPlatform().disk->List()) {
-    if (!MatchesWildcard("*.dat", name)) continue;
+  std::string name;
+  for (bool found = SearchFirst("*.dat", &name); found; found = SearchNext(&name)) {
     MoveCursor(65, row++);
     Write(name);
   }
@@ -40,7 +39,7 @@ void AskCardFileName() {
 
 bool OpenCardFile() {
   AskCardFileName();
-  return State.CardFile.Open(kCardSize) == 0;
+  return State.CardFile.OpenRecordFile(kCardSize) == 0;
 }
 
 void ShowFileNotFound(int clear_from_column) {
@@ -67,17 +66,17 @@ void ClearCardBuffer() { State.CardBuffer.clear(); }
 void LoadCardBuffer() {
   RecordFile& file = State.CardFile;
   State.CardBuffer.reserve(State.CardBuffer.size() +
-                           static_cast<size_t>(file.Count() - file.Position()));
+                           static_cast<size_t>(file.RecordCount() - file.RecordPosition()));
   while (!CardFileAtEnd()) {
     CardRecord& card = State.CardBuffer.emplace_back();
-    file.Read(&card);
+    file.ReadRecord(&card);
   }
 }
 
 bool CardFileAtEnd() { return State.CardFile.NoWholeRecordLeft(); }
 
-void CloseCardFile() { State.CardFile.Close(); }
+void CloseCardFile() { State.CardFile.CloseRecordFile(); }
 
-void SeekCardFileEnd() { State.CardFile.Seek(State.CardFile.Count()); }
+void SeekCardFileEnd() { State.CardFile.SeekRecord(State.CardFile.RecordCount()); }
 
 }  // namespace vimo

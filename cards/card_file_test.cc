@@ -82,7 +82,7 @@ TEST_F(CardFileTest, FrameRunsTheCommandOnTheOpenFileAndClosesIt) {
   vc.Line("kort");
   static int64_t position_seen = -1;
   ASSERT_FALSE(vc.Run([] {
-                   RunCardFileCommand([] { position_seen = State.CardFile.Position(); }, true);
+                   RunCardFileCommand([] { position_seen = State.CardFile.RecordPosition(); }, true);
                  }).script_exhausted);
   EXPECT_EQ(position_seen, 1);  // at its end for adding
   EXPECT_FALSE(State.CardFile.IsOpen());
@@ -111,23 +111,23 @@ TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCards) {
     VirtualConsole vc;
     vc.disk.files["kort.dat"] = whole.substr(0, length);
     State.CardFile.Bind("kort.dat");
-    ASSERT_EQ(State.CardFile.Open(kCardSize), 0);
+    ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
     const RunResult r = vc.Run(LoadCardBuffer);
     EXPECT_FALSE(r.ended) << length;
     EXPECT_EQ(State.CardBuffer.size(), length / kCardSize) << length;
-    EXPECT_EQ(State.CardFile.Count(), static_cast<int64_t>(length / kCardSize));
+    EXPECT_EQ(State.CardFile.RecordCount(), static_cast<int64_t>(length / kCardSize));
   }
 }
 
 TEST_F(CardFileTest, ShortTailIsNotACard) {
   vc.disk.files["kort.dat"] = CardBytes("a", "b", "c", 1) + CardBytes("d", "e", "f", 2) + "xyz";
   State.CardFile.Bind("kort.dat");
-  ASSERT_EQ(State.CardFile.Open(kCardSize), 0);
+  ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
   LoadCardBuffer();
   ASSERT_EQ(State.CardBuffer.size(), 2u);
   EXPECT_EQ(State.CardBuffer[1].Name.View(), "d");
   SeekCardFileEnd();
-  EXPECT_EQ(State.CardFile.Position(), 2);
+  EXPECT_EQ(State.CardFile.RecordPosition(), 2);
   ClearCardBuffer();
   EXPECT_TRUE(State.CardBuffer.empty());
 }

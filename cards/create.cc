@@ -50,7 +50,7 @@ void CreateCommand() {
   WriteAt(10, 10, "Evt fil med samme navn vil blive slettet! OK? j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer == 'n' || answer == 'N') return;
-  if (State.CardFile.Create(kCardSize) != 0) {
+  if (State.CardFile.CreateRecordFile(kCardSize) != 0) {
     ShowFileNotFound();
     return;
   }
@@ -77,7 +77,7 @@ void CreateCardFile() {
     while (card.Field3.Size() == 0);
     card.Number = ReadEntryNumber(ShowNumberHint);
     ClearHint();
-    State.CardFile.Write(&card);
+    State.CardFile.WriteRecord(&card);
     WriteAt(32, 5, "< !!! afslutter >"_cp);
     MoveCursor(6, 9);
     ClearToRowEnd();

@@ -35,7 +35,7 @@ void DeleteCardFile() {
   const std::string file_name = name + ".dat";
   RecordFile file;
   file.Bind(file_name);
-  if (file.Open(1) != 0) {
+  if (file.OpenRecordFile(1) != 0) {
     ClearWindow();
     MoveCursor(4, 5);
     WriteChar(7);
@@ -45,7 +45,7 @@ void DeleteCardFile() {
     WaitMs(2500);
     return;
   }
-  file.Close();
+  file.CloseRecordFile();
   ClearWindow();
   MoveCursor(6, 2);
   Write("          SLET FIL             "_cp);

@@ -38,7 +38,7 @@ const DesignLayout ColourDesign = {
 void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_missing) {
   RecordFile& file = State.DesignFile;
   file.Bind(layout.file_name);
-  if (file.OpenForReading(kDesignRecordSize) != 0) {
+  if (file.OpenRecordFileForReading(kDesignRecordSize) != 0) {
     if (full_screen_if_missing) {
       SetWindow(1, 1, 80, 25);
       ClearWindow();
@@ -50,14 +50,14 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
     PressAnyKey();
     layout.editor();
     file.Bind(layout.file_name);
-    if (const int error = file.OpenForReading(kDesignRecordSize); error != 0)
+    if (const int error = file.OpenRecordFileForReading(kDesignRecordSize); error != 0)
       RunError(error, "åbning af", layout.file_name);
   }
   while (!file.AtEnd()) {
-    file.Read(&State.Design);
+    file.ReadRecord(&State.Design);
     use();
   }
-  file.Close();
+  file.CloseRecordFile();
 }
 
 void WriteDesign(const DesignLayout& layout, void (*edit)()) {
@@ -66,11 +66,11 @@ void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   draft += layout.file_name;
   draft += ".tmp";
   file.Bind(draft);
-  if (const int error = file.Create(kDesignRecordSize); error != 0)
+  if (const int error = file.CreateRecordFile(kDesignRecordSize); error != 0)
     RunError(error, "oprettelse af", layout.file_name);
   edit();
-  file.Write(&State.Design);
-  file.Close();
+  file.WriteRecord(&State.Design);
+  file.CloseRecordFile();
   if (const int error = RenameFile(draft, layout.file_name); error != 0)
     RunError(error, "omdøbning til", layout.file_name);
 }

@@ -75,14 +75,14 @@ void BrowseAndChange() {
   RecordFile& file = State.CardFile;
   Outcome outcome = Outcome::kNextCard;
   while (outcome != Outcome::kStop && !CardFileAtEnd()) {
-    file.Read(&State.CurrentCard);
-    const int64_t position = file.Position() - 1;
+    file.ReadRecord(&State.CurrentCard);
+    const int64_t position = file.RecordPosition() - 1;
     do {
       ShowCardScreen();
       outcome = ReadCommand();
       // After every accepted key, also when nothing changed.
-      file.Seek(position);
-      file.Write(&State.CurrentCard);
+      file.SeekRecord(position);
+      file.WriteRecord(&State.CurrentCard);
     } while (outcome == Outcome::kFieldChanged);
   }
 }

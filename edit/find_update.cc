@@ -111,14 +111,14 @@ void FindAndUpdate() {
   RecordFile& file = State.CardFile;
   CardRecord& card = State.CurrentCard;
   while (!CardFileAtEnd()) {
-    file.Read(&card);
+    file.ReadRecord(&card);
     // 64 bits, so a card beyond the 32768th is written back in its place.
-    const int64_t found_position = file.Position() - 1;
+    const int64_t found_position = file.RecordPosition() - 1;
     if (card.Name == search) {
       if (AskToChange()) EditCurrentCard();
       // Rewritten in place even when nothing changed.
-      file.Seek(found_position);
-      file.Write(&card);
+      file.SeekRecord(found_position);
+      file.WriteRecord(&card);
       return;
     }
     if (CardFileAtEnd()) ShowNotFound(search);

@@ -64,14 +64,14 @@ void CheckPrinter() {
 
 void ListToPrinter() {
   ClearWindow();
-  if (State.CardFile.Count() == 0) {
+  if (State.CardFile.RecordCount() == 0) {
     ShowFileEmpty();
     return;
   }
   PopupBox(15, 10, 65, 12, 0, 2);
   ClearWindow();
   WritePrintingMessage();
-  if (const int error = State.CardFile.Open(kCardSize); error != 0)
+  if (const int error = State.CardFile.OpenRecordFile(kCardSize); error != 0)
     RunError(error, "åbning af", State.CardFile.name());
 
   Print("Side 1 - Indhold af filen: "_cp);

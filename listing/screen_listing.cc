@@ -34,7 +34,7 @@ void DrawPageHeading(std::string_view prompt) {
 
 void ListToScreen() {
   ClearWindow();
-  if (State.CardFile.Count() == 0) {
+  if (State.CardFile.RecordCount() == 0) {
     ShowFileEmpty();
   } else {
     DrawPageHeading("[ Tryk på en tast ]"_cp);

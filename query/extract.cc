@@ -116,8 +116,8 @@ void ListMatchingCards(Criterion criterion, Matches matches) {
   // A short tail after the last whole card is not a card.
   CardRecord& card = State.CurrentCard;
   RecordFile& file = State.CardFile;
-  for (int64_t left = file.Count() - file.Position(); left > 0; --left) {
-    file.Read(&card);
+  for (int64_t left = file.RecordCount() - file.RecordPosition(); left > 0; --left) {
+    file.ReadRecord(&card);
     if (!matches(card)) continue;
     // Each value starts at its column; a long one runs on until the next
     // value overwrites it.

@@ -121,7 +121,7 @@ TEST_F(ExtractTest, EachChoiceKeepsItsOwnPromptInTheFrame) {
     EXPECT_EQ(vc.RowText(24), "");
     EXPECT_EQ(CursorColumn(), c.column);
     EXPECT_EQ(CursorRow(), c.row);
-    State.CardFile.Close();
+    State.CardFile.CloseRecordFile();
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(ExtractTest, TextsMatchExactlyInTheChosenField) {
     EXPECT_EQ(CriterionLine(), line.erase(line.find_last_not_of(' ') + 1));
     EXPECT_EQ(ListedNames(), c.names);
     EXPECT_EQ(vc.Text(4, 23, 28), "[ Slut.....tryk på en tast ]");
-    State.CardFile.Close();
+    State.CardFile.CloseRecordFile();
   }
 }
 
@@ -209,7 +209,7 @@ TEST_F(ExtractTest, NumberInterval) {
     EXPECT_TRUE(vc.Run(ExtractMenu).script_exhausted);
     EXPECT_EQ(CriterionLine(), c.line);
     EXPECT_EQ(ListedNumbers(), c.numbers);
-    State.CardFile.Close();
+    State.CardFile.CloseRecordFile();
   }
 }
 
@@ -258,7 +258,7 @@ TEST_F(ExtractTest, TwelveCardsAPage) {
     EXPECT_EQ(vc.Text(4, 23, 28), "[ Slut.....tryk på en tast ]");
     EXPECT_EQ(vc.tones.size(), 1u);
     vc.tones.clear();
-    State.CardFile.Close();
+    State.CardFile.CloseRecordFile();
   }
 }
 
@@ -280,7 +280,7 @@ TEST_F(ExtractTest, EveryChoiceOpensItsFileAnewAndWritesNothing) {
   EXPECT_TRUE(vc.Run(ExtractMenu).script_exhausted);
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"Fra b", "Også b"}));
   EXPECT_EQ(vc.disk.open_files(), 1);
-  State.CardFile.Close();
+  State.CardFile.CloseRecordFile();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "shell/backend.h"
 #include "shell/disk.h"
@@ -26,6 +27,9 @@ struct Platform {
   std::string line;
   size_t line_position = 0;
   bool has_line = false;
+  // The names a file search found, and how many of them were given.
+  std::vector<std::string> search_results;
+  size_t search_next = 0;
   uint64_t random_state = 0x853C49E6748FEA9BULL;
   int64_t last_idle_poll_ms = INT64_MIN / 2;  // see KeyWaiting
 };

@@ -31,9 +31,9 @@ int RecordFile::OpenWith(Mode mode, int record_size) {
   return 0;
 }
 
-int RecordFile::Open(int record_size) { return OpenWith(Mode::kReadWrite, record_size); }
-int RecordFile::OpenForReading(int record_size) { return OpenWith(Mode::kRead, record_size); }
-int RecordFile::Create(int record_size) { return OpenWith(Mode::kCreate, record_size); }
+int RecordFile::OpenRecordFile(int record_size) { return OpenWith(Mode::kReadWrite, record_size); }
+int RecordFile::OpenRecordFileForReading(int record_size) { return OpenWith(Mode::kRead, record_size); }
+int RecordFile::CreateRecordFile(int record_size) { return OpenWith(Mode::kCreate, record_size); }
 
 void RecordFile::Fail(int code, std::string_view operation) const {
   RunError(code, operation, name_);
@@ -63,7 +63,7 @@ void RecordFile::ReadAhead(void* record) {
   position_ += need;
 }
 
-void RecordFile::Write(const void* record) {
+void RecordFile::WriteRecord(const void* record) {
   RequireOpen("skrivning til");
   const auto n = static_cast<size_t>(record_size_);
   buffer_.clear();
@@ -73,20 +73,20 @@ void RecordFile::Write(const void* record) {
   size_ = std::max(size_, position_);
 }
 
-void RecordFile::Seek(int64_t n) {
+void RecordFile::SeekRecord(int64_t n) {
   RequireOpen("søgning i");
   if (n < 0) Fail(kDiskReadError, "søgning i");
   position_ = static_cast<uint64_t>(n) * static_cast<uint64_t>(record_size_);
 }
 
-int64_t RecordFile::Count() {
+int64_t RecordFile::RecordCount() {
   RequireOpen("størrelsen af");
   const int error = file_->Size(&size_);
   if (error != 0) Fail(error, "størrelsen af");
   return static_cast<int64_t>(size_ / static_cast<uint64_t>(record_size_));
 }
 
-int64_t RecordFile::Position() const {
+int64_t RecordFile::RecordPosition() const {
   RequireOpen("positionen i");
   return static_cast<int64_t>(position_ / static_cast<uint64_t>(record_size_));
 }
@@ -101,7 +101,7 @@ bool RecordFile::NoWholeRecordLeft() {
   return position_ + static_cast<uint64_t>(record_size_) > size_;
 }
 
-void RecordFile::Close() {
+void RecordFile::CloseRecordFile() {
   RequireOpen("lukning af");
   std::unique_ptr<DiskFile> file = std::move(file_);
   buffer_.clear();

@@ -2,7 +2,7 @@
 //
 // Opening and creating return their failure, for the caller to answer. Every
 // other operation that fails ends the run with the run-time error report.
-// A written record has reached the file before Write returns; reads go
+// A written record has reached the file before WriteRecord returns; reads go
 // through a read-ahead buffer, so a file can be read card by card cheaply.
 #ifndef VIMO_SHELL_RECORD_FILE_H_
 #define VIMO_SHELL_RECORD_FILE_H_
@@ -31,16 +31,16 @@ class RecordFile {
 
   // Opens the existing file for reading and writing at its first record.
   // Returns 0 or the run-time error number.
-  int Open(int record_size);
-  // Opens the existing file for reading only, like Open.
-  int OpenForReading(int record_size);
-  // Creates the file empty (an existing file is emptied), like Open.
-  int Create(int record_size);
+  int OpenRecordFile(int record_size);
+  // Opens the existing file for reading only, like OpenRecordFile.
+  int OpenRecordFileForReading(int record_size);
+  // Creates the file empty (an existing file is emptied), like OpenRecordFile.
+  int CreateRecordFile(int record_size);
 
   // Reads the record at the position and advances. Fewer bytes than a whole
   // record left is a read failure. Inline for the common case, a record
   // already in the read-ahead buffer, so a pass over a large file is cheap.
-  void Read(void* record) {
+  void ReadRecord(void* record) {
     const auto need = static_cast<uint64_t>(record_size_);
     if (file_ && position_ >= buffer_start_ && position_ + need <= buffer_start_ + buffer_.size()) {
       std::memcpy(record, buffer_.data() + (position_ - buffer_start_), need);
@@ -50,18 +50,18 @@ class RecordFile {
     ReadAhead(record);
   }
   // Writes the record at the position and advances.
-  void Write(const void* record);
+  void WriteRecord(const void* record);
   // Moves to record `n`, counted from 0.
-  void Seek(int64_t n);
+  void SeekRecord(int64_t n);
   // The number of whole records (the length divided by the record size).
-  int64_t Count();
+  int64_t RecordCount();
   // The number of the record at the position.
-  int64_t Position() const;
+  int64_t RecordPosition() const;
   // Whether the byte position has reached the length.
   bool AtEnd();
   // Whether less than one whole record lies after the position.
   bool NoWholeRecordLeft();
-  void Close();
+  void CloseRecordFile();
 
  private:
   enum class Mode { kRead, kReadWrite, kCreate };

@@ -5,6 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 cpu_limit=${CPU_LIMIT_PERCENT:-1}
+latency_limit=${LATENCY_LIMIT_MS:-50}
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -66,7 +67,7 @@ shown=$(clock_shown)
 e2e_keys x
 latency=$(wait_gone "UR/DATO" 2000)
 echo "clock window closed ${latency} ms after the key was sent"
-((latency <= 50)) || fail "the clock took ${latency} ms to close"
+((latency <= latency_limit)) || fail "the clock took ${latency} ms to close"
 e2e_wait_for "Indtast ønske:" 2
 e2e_expect_menu_frame
 

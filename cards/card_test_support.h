@@ -6,8 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "cards/card_file.h"
 #include "cards/card_record.h"
+#include "design/design_test_support.h"
 #include "shell/cp865.h"
+#include "shell/virtual_console.h"
 
 namespace vimo {
 
@@ -23,6 +28,24 @@ inline std::string CardBytes(const std::string& name, const std::string& field2,
   std::memcpy(bytes.data(), &card, kCardSize);
   return bytes;
 }
+
+// A card-file command run as the main menu runs it, in the card-file frame
+// on kort.dat; the design files are there, so no first-run flow starts.
+class CardCommandTest : public ::testing::Test {
+ protected:
+  CardCommandTest() { InstallDesignFiles(vc.disk); }
+  // kort.dat holds `bytes`; its name is typed first.
+  void UseFile(const std::string& bytes) {
+    vc.disk.files["kort.dat"] = bytes;
+    vc.Line("kort");
+  }
+  RunResult RunCommand(void (*command)()) {
+    return vc.Run([command] { RunCardFileCommand(command); });
+  }
+  const std::string& File() const { return vc.disk.Bytes("kort.dat"); }
+
+  VirtualConsole vc;
+};
 
 }  // namespace vimo
 

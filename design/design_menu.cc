@@ -10,12 +10,8 @@
 namespace vimo {
 
 void DesignMenu() {
-  SetBackground(0);
-  SetWindow(21, 7, 53, 23);
-  ClearWindow();
-  SetTextColour(0);
-  SetBackground(2);
-  SetWindow(20, 6, 52, 22);
+  // A black-on-green box whatever the user's colours, shadow to the lower right.
+  PopupBox(20, 6, 52, 22, 0, 2);
   ClearWindow();
   const struct {
     int row;

@@ -34,19 +34,9 @@ std::string RowOf(const std::vector<std::pair<int, std::string>>& pieces) {
 
 // Menu 5 on kort.dat holding `bytes`, with the keys after the file name
 // scripted by the test.
-class BrowseChangeTest : public ::testing::Test {
+class BrowseChangeTest : public CardCommandTest {
  protected:
-  BrowseChangeTest() { InstallDesignFiles(vc.disk); }
-  void UseFile(const std::string& bytes) {
-    vc.disk.files["kort.dat"] = bytes;
-    vc.Line("kort");
-  }
-  RunResult Run() {
-    return vc.Run([] { RunCardFileCommand(BrowseAndChange); });
-  }
-  const std::string& File() const { return vc.disk.Bytes("kort.dat"); }
-
-  VirtualConsole vc;
+  RunResult Run() { return RunCommand(BrowseAndChange); }
 };
 
 TEST_F(BrowseChangeTest, CardScreenShowsTheValuesWithoutLabels) {

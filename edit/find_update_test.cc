@@ -32,19 +32,9 @@ std::string CardAt(const std::string& bytes, size_t index) {
 
 // Menu 4 on kort.dat holding `bytes`; the keys after the file name are
 // scripted by the test before it calls Run().
-class FindUpdateTest : public ::testing::Test {
+class FindUpdateTest : public CardCommandTest {
  protected:
-  FindUpdateTest() { InstallDesignFiles(vc.disk); }
-  void UseFile(const std::string& bytes) {
-    vc.disk.files["kort.dat"] = bytes;
-    vc.Line("kort");
-  }
-  RunResult Run() {
-    return vc.Run([] { RunCardFileCommand(FindAndUpdate); });
-  }
-  const std::string& File() const { return vc.disk.Bytes("kort.dat"); }
-
-  VirtualConsole vc;
+  RunResult Run() { return RunCommand(FindAndUpdate); }
 };
 
 // Names that differ only in case or blanks, two equal names, an empty name

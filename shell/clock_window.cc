@@ -4,6 +4,7 @@
 
 #include "shell/console.h"
 #include "shell/cp865.h"
+#include "shell/screen_helpers.h"
 
 namespace vimo {
 namespace {
@@ -15,13 +16,8 @@ constexpr std::string_view kWeekdays[] = {
 }  // namespace
 
 void ClockWindow() {
-  // The shadow, then the green box one cell up and to the left of it.
-  SetBackground(0);
-  SetWindow(36, 7, 61, 19);
-  ClearWindow();
-  SetWindow(35, 6, 60, 18);
-  SetTextColour(0);
-  SetBackground(2);
+  // The green box with black text, its shadow one cell right and down.
+  PopupBox(35, 6, 60, 18, 0, 2);
   ClearWindow();
 
   // The date is read once: it stays as it was while the box is open.

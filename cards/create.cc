@@ -96,8 +96,7 @@ void CreateHelp() {
     Write(line);
     WriteLineEnd();
   }
-  while (!KeyWaiting()) {
-  }
+  WaitUntilKeyWaiting();
   WaitMs(10);
 }
 

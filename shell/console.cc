@@ -67,6 +67,11 @@ bool KeyWaiting() {
   return !p.keys.empty();
 }
 
+void WaitUntilKeyWaiting() {
+  while (!KeyWaiting()) {
+  }
+}
+
 void StartTone(int hertz) { P().backend->StartTone(hertz); }
 void StopTone() { P().backend->StopTone(); }
 

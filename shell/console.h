@@ -44,6 +44,8 @@ void ShowScreen();
 // paced by it, so polling screens do not spin.
 uint8_t GetKey();
 bool KeyWaiting();
+// Polls until a key is waiting and leaves it unread, for the next reader.
+void WaitUntilKeyWaiting();
 
 // Sound and time. WaitMs shows the screen first.
 void StartTone(int hertz);

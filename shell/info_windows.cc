@@ -56,27 +56,20 @@ void WriteAll(const Placed (&texts)[N]) {
   }
 }
 
-// Polls until a key is waiting; KeyWaiting paces the loop. The key is left
-// for the main menu.
-void WaitForWaitingKey() {
-  while (!KeyWaiting()) {
-  }
-}
-
 }  // namespace
 
 void InfoWindow() {
   PopupBox(5, 5, 40, 20, 0, 2);
   ClearWindow();
   WriteAll(kInfoTexts);
-  WaitForWaitingKey();
+  WaitUntilKeyWaiting();
 }
 
 void AboutWindow() {
   PopupBox(10, 5, 45, 20, 0, 2);
   ClearWindow();
   WriteAll(kAboutTexts);
-  WaitForWaitingKey();
+  WaitUntilKeyWaiting();
 }
 
 void AskSound() {

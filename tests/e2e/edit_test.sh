@@ -5,20 +5,6 @@
 #   bash tests/e2e/edit_test.sh path/to/vimo
 source "$(dirname "$0")/lib.sh"
 
-# card FILE NAME FIELD2 FIELD3 NUMBER: appends one 95-byte card to FILE.
-card() {
-  local file=$1 piece number=$5
-  piece=$(mktemp "$E2E_DIR/card.XXXXXX")
-  head -c 95 /dev/zero > "$piece"
-  _e2e_put_text "$piece" 0 30 "$2"
-  _e2e_put_text "$piece" 31 30 "$3"
-  _e2e_put_text "$piece" 62 30 "$4"
-  ((number < 0)) && number=$((number + 65536))
-  _e2e_put_byte "$piece" 93 $((number & 255))
-  _e2e_put_byte "$piece" 94 $((number >> 8))
-  cat "$piece" >> "$file"
-  rm -f "$piece"
-}
 
 # Waits until the screen shows $3 at column $1, row $2, at most 10 s.
 wait_at() {
@@ -32,16 +18,16 @@ wait_at() {
 }
 
 cards=$E2E_DIR/kort.dat
-card "$cards" "Hansen" "Gade 1" "Aarhus" 10
-card "$cards" "Jensen" "Vej 2" "Odense" 20
-card "$cards" "Olsen" "Torv 3" "Ærø" -30
-card "$cards" "Åse" "Sti 4" "By" 40
+e2e_add_card "$cards" "Hansen" "Gade 1" "Aarhus" 10
+e2e_add_card "$cards" "Jensen" "Vej 2" "Odense" 20
+e2e_add_card "$cards" "Olsen" "Torv 3" "Ærø" -30
+e2e_add_card "$cards" "Åse" "Sti 4" "By" 40
 
 expected=$E2E_DIR/expected.dat
-card "$expected" "Hansen" "Gade 1" "Aarhus" 10
-card "$expected" "Jensen" "Ny vej 7" "Odense" 20
-card "$expected" "Olsen" "Torv 3" "Ærø" -1234
-card "$expected" "Åse" "Sti 4" "By" 40
+e2e_add_card "$expected" "Hansen" "Gade 1" "Aarhus" 10
+e2e_add_card "$expected" "Jensen" "Ny vej 7" "Odense" 20
+e2e_add_card "$expected" "Olsen" "Torv 3" "Ærø" -1234
+e2e_add_card "$expected" "Åse" "Sti 4" "By" 40
 
 e2e_start_at_menu
 

@@ -172,3 +172,21 @@ e2e_standard_design() {
     "Opret kartotek" "Tilføj kort" "Vis kort" "Find og ret" "Udskriv" "Sortér" "Udtag" \
     "Slut" "Navn" "Adresse" "By" "Telefon"
 }
+
+# --- Card files -------------------------------------------------------------
+
+# e2e_add_card FILE NAME FIELD2 FIELD3 NUMBER: appends one 95-byte card (the
+# texts UTF-8, stored in code page 865; the number little-endian).
+e2e_add_card() {
+  local file=$1 at n=$(($5 & 0xFFFF))
+  at=$(stat -c %s "$file" 2> /dev/null || echo 0)
+  head -c 95 /dev/zero >> "$file"
+  _e2e_put_text "$file" "$at" 30 "$2"
+  _e2e_put_text "$file" $((at + 31)) 30 "$3"
+  _e2e_put_text "$file" $((at + 62)) 30 "$4"
+  _e2e_put_byte "$file" $((at + 93)) $((n & 0xFF))
+  _e2e_put_byte "$file" $((at + 94)) $((n >> 8))
+}
+
+# Blanks, $1 of them.
+e2e_pad() { printf '%*s' "$1" ''; }

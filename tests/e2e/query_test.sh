@@ -5,33 +5,21 @@
 #   bash tests/e2e/query_test.sh path/to/vimo
 source "$(dirname "$0")/lib.sh"
 
-pad() { printf '%*s' "$1" ''; }
 
-# add_card FILE NAME FIELD2 FIELD3 NUMBER: appends a 95-byte card.
-add_card() {
-  local file=$1 at n=$(($5 & 0xFFFF))
-  at=$(stat -c %s "$file")
-  head -c 95 /dev/zero >> "$file"
-  _e2e_put_text "$file" "$at" 30 "$2"
-  _e2e_put_text "$file" $((at + 31)) 30 "$3"
-  _e2e_put_text "$file" $((at + 62)) 30 "$4"
-  _e2e_put_byte "$file" $((at + 93)) $((n & 0xFF))
-  _e2e_put_byte "$file" $((at + 94)) $((n >> 8))
-}
 
 cards=$E2E_DIR/kort.dat
 : > "$cards"
-add_card "$cards" "Zorro" "Vej 1" "Odense" 15
-add_card "$cards" "bo" "Vej 2" "Aarhus" 10
-add_card "$cards" "Åse" "Vej 3" "Ærø" 11
-add_card "$cards" "Bo" "Vej 4" "Odense" -20
-add_card "$cards" "ærø" "Vej 5" "By" 20
-add_card "$cards" "10" "Vej 6" "By" 21
-add_card "$cards" "Hansen" "Første" "By" 12
-add_card "$cards" "Andersen" "Vej 8" "By" 5
-add_card "$cards" "Hansen" "Anden" "By" 19
+e2e_add_card "$cards" "Zorro" "Vej 1" "Odense" 15
+e2e_add_card "$cards" "bo" "Vej 2" "Aarhus" 10
+e2e_add_card "$cards" "Åse" "Vej 3" "Ærø" 11
+e2e_add_card "$cards" "Bo" "Vej 4" "Odense" -20
+e2e_add_card "$cards" "ærø" "Vej 5" "By" 20
+e2e_add_card "$cards" "10" "Vej 6" "By" 21
+e2e_add_card "$cards" "Hansen" "Første" "By" 12
+e2e_add_card "$cards" "Andersen" "Vej 8" "By" 5
+e2e_add_card "$cards" "Hansen" "Anden" "By" 19
 cp "$cards" "$E2E_DIR/kort.before"
-rule=$(pad 80 | tr ' ' -)
+rule=$(e2e_pad 80 | tr ' ' -)
 
 e2e_start_at_menu
 
@@ -44,19 +32,19 @@ e2e_expect_at 2 2 "SORTERE PÅ NAVNE/NR"
 e2e_expect_at 1 3 "$rule"
 row=6
 for name in 10 Andersen Bo Hansen Hansen Zorro bo Åse; do
-  e2e_expect_at 1 $row "$(pad 5)$name "
-  e2e_expect_at 1 $((row + 1)) "$(pad 80)"
+  e2e_expect_at 1 $row "$(e2e_pad 5)$name "
+  e2e_expect_at 1 $((row + 1)) "$(e2e_pad 80)"
   row=$((row + 2))
 done
 e2e_expect_at 1 22 "$rule"
 e2e_expect_at 1 24 "   Videre...tryk på en tast "
 e2e_keys x
 e2e_wait_for "Tryk på en tast for at forsætte.."  # after the beep
-e2e_expect_at 1 2 " SORTERE PÅ NAVNE/NR$(pad 34)* Slut på fil * "
-e2e_expect_at 1 6 "$(pad 5)ærø "
-e2e_expect_at 1 8 "$(pad 80)"
+e2e_expect_at 1 2 " SORTERE PÅ NAVNE/NR$(e2e_pad 34)* Slut på fil * "
+e2e_expect_at 1 6 "$(e2e_pad 5)ærø "
+e2e_expect_at 1 8 "$(e2e_pad 80)"
 e2e_expect_at 1 22 "$rule"
-e2e_expect_at 1 24 "$(pad 25)Tryk på en tast for at forsætte.."
+e2e_expect_at 1 24 "$(e2e_pad 25)Tryk på en tast for at forsætte.."
 e2e_keys x
 e2e_wait_for "Indtast ønske:"
 e2e_expect_menu_frame
@@ -75,23 +63,23 @@ e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
 e2e_keys kort Enter
 e2e_wait_for "Fra:"
 e2e_expect_at 2 2 "UDTAG DELMÆNGDE AF KARTOTEK "
-e2e_expect_at 1 8 "$(pad 80)"
-e2e_expect_at 1 10 "$(pad 80)"
+e2e_expect_at 1 8 "$(e2e_pad 80)"
+e2e_expect_at 1 10 "$(e2e_pad 80)"
 e2e_expect_at 6 12 "Indtast Telefon-interval:       Fra:"
 e2e_expect_at 1 22 "$rule"
 e2e_keys 10.6 Enter
 e2e_keys 20.4 Enter
 e2e_wait_for "[ Slut.....tryk på en tast ]"
-e2e_expect_at 1 2 " UDTAG DELMÆNGDE AF KARTOTEK$(pad 16)fra 11 til 20 "
+e2e_expect_at 1 2 " UDTAG DELMÆNGDE AF KARTOTEK$(e2e_pad 16)fra 11 til 20 "
 e2e_expect_at 1 3 "$rule"
-e2e_expect_at 1 4 "Navn$(pad 20)Adresse$(pad 23)By$(pad 15)Telefon "
-e2e_expect_at 1 6 "Zorro$(pad 19)Vej 1$(pad 20)Odense$(pad 19)15 "
-e2e_expect_at 1 7 "Åse$(pad 21)Vej 3$(pad 20)Ærø$(pad 22)11 "
-e2e_expect_at 1 8 "ærø$(pad 21)Vej 5$(pad 20)By$(pad 23)20 "
-e2e_expect_at 1 9 "Hansen$(pad 18)Første$(pad 19)By$(pad 23)12 "
-e2e_expect_at 1 10 "Hansen$(pad 18)Anden$(pad 20)By$(pad 23)19 "
-e2e_expect_at 1 11 "$(pad 80)"
-e2e_expect_at 1 23 "---[ Slut.....tryk på en tast ]$(pad 49 | tr ' ' -)"
+e2e_expect_at 1 4 "Navn$(e2e_pad 20)Adresse$(e2e_pad 23)By$(e2e_pad 15)Telefon "
+e2e_expect_at 1 6 "Zorro$(e2e_pad 19)Vej 1$(e2e_pad 20)Odense$(e2e_pad 19)15 "
+e2e_expect_at 1 7 "Åse$(e2e_pad 21)Vej 3$(e2e_pad 20)Ærø$(e2e_pad 22)11 "
+e2e_expect_at 1 8 "ærø$(e2e_pad 21)Vej 5$(e2e_pad 20)By$(e2e_pad 23)20 "
+e2e_expect_at 1 9 "Hansen$(e2e_pad 18)Første$(e2e_pad 19)By$(e2e_pad 23)12 "
+e2e_expect_at 1 10 "Hansen$(e2e_pad 18)Anden$(e2e_pad 20)By$(e2e_pad 23)19 "
+e2e_expect_at 1 11 "$(e2e_pad 80)"
+e2e_expect_at 1 23 "---[ Slut.....tryk på en tast ]$(e2e_pad 49 | tr ' ' -)"
 e2e_keys x
 e2e_wait_for "Indtast valg:"
 e2e_keys 4

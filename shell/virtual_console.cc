@@ -45,13 +45,17 @@ bool CapturedPrinter::Write(std::string_view bytes) {
   return true;
 }
 
-VirtualConsole::VirtualConsole() {
+VirtualConsole::VirtualConsole()
+    : outer_platform_(CurrentPlatform()), outer_state_(std::move(State)) {
   SetClock(2026, 12, 22, 10, 0, 0);
   InstallPlatform(*this, disk, printer);
   ResetProgramState();
 }
 
-VirtualConsole::~VirtualConsole() { ResetProgramState(); }
+VirtualConsole::~VirtualConsole() {
+  State = std::move(outer_state_);  // closes what this program left open
+  CurrentPlatform() = outer_platform_;
+}
 
 VirtualConsole& VirtualConsole::Type(std::string_view utf8) {
   for (char c : Utf8ToCp865(utf8)) Key(static_cast<uint8_t>(c));

@@ -1,7 +1,9 @@
 // The console of the tests: scripted keys, a virtual clock, recorded tones
 // and waits, captured printer output and an in-memory directory.
 //
-// Constructing one starts a fresh program on it. Keys are scripted before a
+// Constructing one starts a fresh program on it; destroying it gives back
+// the program and console that were there before, so one may be made inside
+// a test that has another. Keys are scripted before a
 // routine runs; a key read when the script is used up throws ScriptExhausted
 // instead of waiting for ever, and Run() reports it.
 #ifndef VIMO_SHELL_VIRTUAL_CONSOLE_H_
@@ -17,7 +19,9 @@
 
 #include "shell/backend.h"
 #include "shell/memory_disk.h"
+#include "shell/platform.h"
 #include "shell/printer.h"
+#include "shell/program_state.h"
 #include "shell/screen.h"
 
 namespace vimo {
@@ -125,6 +129,8 @@ class VirtualConsole : public Backend {
   int64_t head_since_ms_ = 0;  // when the key before the head was delivered
   int64_t now_ms_ = 0;
   int64_t epoch_seconds_ = 0;  // the civil time at now_ms_ == 0, in seconds
+  Platform outer_platform_;    // what was installed before this one
+  ProgramState outer_state_;
 };
 
 }  // namespace vimo

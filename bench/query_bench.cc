@@ -32,11 +32,11 @@
 #include "design/design_record.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
-#include "shell/cp865.h"
-#include "shell/platform.h"
-#include "shell/posix_disk.h"
+#include "shell/platform/cp865.h"
+#include "shell/platform/platform.h"
+#include "shell/platform/posix_disk.h"
 #include "shell/program_state.h"
-#include "shell/virtual_console.h"
+#include "shell/testing/virtual_console.h"
 
 extern char** environ;
 

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/console.h"
-#include "shell/memory_disk.h"
-#include "shell/platform.h"
-#include "shell/printer.h"
-#include "shell/terminal_backend.h"
+#include "shell/platform/console.h"
+#include "shell/testing/memory_disk.h"
+#include "shell/platform/platform.h"
+#include "shell/platform/printer.h"
+#include "shell/terminal/terminal_backend.h"
 
 namespace {
 

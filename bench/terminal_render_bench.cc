@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "shell/key_decoder.h"
-#include "shell/screen.h"
-#include "shell/terminal_renderer.h"
+#include "shell/terminal/key_decoder.h"
+#include "shell/platform/screen.h"
+#include "shell/terminal/terminal_renderer.h"
 
 namespace vimo {
 namespace {

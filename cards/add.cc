@@ -4,9 +4,9 @@
 
 #include "cards/card_entry.h"
 #include "design/labels.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
-#include "shell/line_input.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
+#include "shell/platform/line_input.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

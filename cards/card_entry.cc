@@ -1,8 +1,8 @@
 #include "cards/card_entry.h"
 
 #include "cards/card_number.h"
-#include "shell/console.h"
-#include "shell/line_input.h"
+#include "shell/platform/console.h"
+#include "shell/platform/line_input.h"
 
 namespace vimo {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "shell/console.h"
-#include "shell/cp865.h"
-#include "shell/file_search.h"
-#include "shell/line_input.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
+#include "shell/platform/file_search.h"
+#include "shell/platform/line_input.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/counted_string.h"
+#include "shell/platform/counted_string.h"
 
 namespace vimo {
 

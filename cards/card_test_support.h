@@ -11,8 +11,8 @@
 #include "cards/card_file.h"
 #include "cards/card_record.h"
 #include "design/design_test_support.h"
-#include "shell/cp865.h"
-#include "shell/virtual_console.h"
+#include "shell/platform/cp865.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 

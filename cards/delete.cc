@@ -3,11 +3,11 @@
 #include <string>
 
 #include "cards/card_file.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
-#include "shell/line_input.h"
-#include "shell/record_file.h"
-#include "shell/run_error.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
+#include "shell/platform/line_input.h"
+#include "shell/platform/record_file.h"
+#include "shell/platform/run_error.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "design/design_test_support.h"
-#include "shell/console.h"
-#include "shell/virtual_console.h"
+#include "shell/platform/console.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

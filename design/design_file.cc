@@ -5,11 +5,11 @@
 #include "design/colours.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/program_state.h"
-#include "shell/record_file.h"
-#include "shell/run_error.h"
+#include "shell/platform/record_file.h"
+#include "shell/platform/run_error.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -7,12 +7,12 @@
 #include "design/colours.h"
 #include "design/design_test_support.h"
 #include "design/main_menu_texts.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/program_state.h"
-#include "shell/run_error.h"
+#include "shell/platform/run_error.h"
 #include "shell/screen_helpers.h"
-#include "shell/virtual_console.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

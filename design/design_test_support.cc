@@ -1,6 +1,6 @@
 #include "design/design_test_support.h"
 
-#include "shell/cp865.h"
+#include "shell/platform/cp865.h"
 
 namespace vimo {
 

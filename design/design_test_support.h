@@ -6,7 +6,7 @@
 #include <string>
 
 #include "design/design_record.h"
-#include "shell/memory_disk.h"
+#include "shell/testing/memory_disk.h"
 
 namespace vimo {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "design/design_file.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
-#include "shell/line_input.h"
-#include "shell/numbers.h"
-#include "shell/printer.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
+#include "shell/platform/line_input.h"
+#include "shell/platform/numbers.h"
+#include "shell/platform/printer.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

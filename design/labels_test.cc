@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "design/design_test_support.h"
-#include "shell/console.h"
+#include "shell/platform/console.h"
 #include "shell/program_state.h"
-#include "shell/run_error.h"
-#include "shell/virtual_console.h"
+#include "shell/platform/run_error.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

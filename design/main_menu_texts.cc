@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "design/design_file.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
-#include "shell/line_input.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
+#include "shell/platform/line_input.h"
 #include "shell/program_state.h"
 
 namespace vimo {

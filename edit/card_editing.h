@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "cards/card_record.h"
-#include "shell/counted_string.h"
+#include "shell/platform/counted_string.h"
 
 namespace vimo {
 

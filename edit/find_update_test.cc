@@ -9,8 +9,8 @@
 #include "cards/card_test_support.h"
 #include "design/design_test_support.h"
 #include "shell/program_state.h"
-#include "shell/screen.h"
-#include "shell/virtual_console.h"
+#include "shell/platform/screen.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/standalone_main.h"
-#include "shell/key_decoder.h"
+#include "shell/terminal/key_decoder.h"
 
 namespace {
 

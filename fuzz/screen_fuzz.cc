@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz/standalone_main.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vimo::ScreenModel screen;

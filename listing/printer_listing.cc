@@ -7,11 +7,11 @@
 #include "cards/card_record.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
-#include "shell/printer.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
+#include "shell/platform/printer.h"
 #include "shell/program_state.h"
-#include "shell/run_error.h"
+#include "shell/platform/run_error.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -5,8 +5,8 @@
 #include "cards/card_file.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

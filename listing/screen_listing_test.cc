@@ -7,9 +7,9 @@
 #include "cards/card_test_support.h"
 #include "design/design_test_support.h"
 #include "listing/output_choice.h"
-#include "shell/console.h"
+#include "shell/platform/console.h"
 #include "shell/program_state.h"
-#include "shell/virtual_console.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -8,9 +8,9 @@
 #include "cards/card_file.h"
 #include "design/design_test_support.h"
 #include "query/test_cards.h"
-#include "shell/cp865.h"
+#include "shell/platform/cp865.h"
 #include "shell/program_state.h"
-#include "shell/virtual_console.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/cp865.h"
+#include "shell/platform/cp865.h"
 
 namespace vimo {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "shell/console.h"
-#include "shell/cp865.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

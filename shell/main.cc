@@ -7,14 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/console.h"
+#include "shell/platform/console.h"
 #include "shell/main_loop.h"
-#include "shell/platform.h"
-#include "shell/posix_disk.h"
-#include "shell/posix_printer.h"
+#include "shell/platform/platform.h"
+#include "shell/platform/posix_disk.h"
+#include "shell/platform/posix_printer.h"
 #include "shell/program_state.h"
-#include "shell/run_error.h"
-#include "shell/terminal_backend.h"
+#include "shell/platform/run_error.h"
+#include "shell/terminal/terminal_backend.h"
 
 namespace {
 

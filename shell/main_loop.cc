@@ -15,12 +15,12 @@
 #include "query/extract.h"
 #include "query/sorted_view.h"
 #include "shell/clock_window.h"
-#include "shell/console.h"
-#include "shell/cp865.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/info_windows.h"
 #include "shell/pause_screen.h"
 #include "shell/program_state.h"
-#include "shell/run_error.h"
+#include "shell/platform/run_error.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

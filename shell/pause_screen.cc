@@ -1,7 +1,7 @@
 #include "shell/pause_screen.h"
 
-#include "shell/console.h"
-#include "shell/cp865.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

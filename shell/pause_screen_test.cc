@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "design/design_test_support.h"
-#include "shell/console.h"
+#include "shell/platform/console.h"
 #include "shell/main_loop.h"
-#include "shell/virtual_console.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "cards/card_record.h"
 #include "design/design_record.h"
-#include "shell/counted_string.h"
-#include "shell/record_file.h"
+#include "shell/platform/counted_string.h"
+#include "shell/platform/record_file.h"
 
 namespace vimo {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/console.h"
+#include "shell/platform/console.h"
 #include "shell/program_state.h"
-#include "shell/virtual_console.h"
+#include "shell/testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -1,0 +1,119 @@
+// Code page 865: the byte set of every text the program shows and stores.
+//
+// Texts live in memory and on disk as code page 865 bytes. The terminal
+// speaks Unicode, so the screen translates each byte through this table on
+// the way out and each typed character back on the way in. Program texts are
+// written in the source as UTF-8 literals with the `_cp` suffix, which turns
+// them into code page 865 bytes at compile time.
+#ifndef VIMO_SHELL_PLATFORM_CP865_H_
+#define VIMO_SHELL_PLATFORM_CP865_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vimo {
+
+// What each byte shows as on the screen. Bytes 1-31 and 127 are glyphs, never
+// control codes; byte 0 shows as a blank.
+inline constexpr std::array<char32_t, 256> kCp865ToUnicode = {
+#include "shell/platform/cp865_table.inc"
+};
+
+// The byte that shows as `c`, if any. A blank maps to 0x20, not to 0x00.
+constexpr std::optional<uint8_t> UnicodeToCp865(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
+  if (c < 0x80) return std::nullopt;  // control characters show as nothing
+  for (int b = 1; b < 0x100; ++b)
+    if (kCp865ToUnicode[b] == c) return static_cast<uint8_t>(b);
+  return std::nullopt;
+}
+
+// Appends the UTF-8 form of `c` to `out`.
+void AppendUtf8(char32_t c, std::string& out);
+
+// The screen form of code page 865 bytes, as UTF-8.
+std::string Cp865ToUtf8(std::string_view bytes);
+
+// Code page 865 bytes for UTF-8 text. Characters without a code page 865
+// byte, and malformed UTF-8, are dropped.
+std::string Utf8ToCp865(std::string_view utf8);
+
+namespace cp865_internal {
+
+// Decodes one UTF-8 sequence at `s[i]`; advances `i`. Returns U+FFFD for a
+// malformed sequence.
+constexpr char32_t DecodeUtf8(const char* s, size_t n, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i++]);
+  if (b0 < 0x80) return b0;
+  int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  char32_t c = b0 & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= n) return 0xFFFD;
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (b & 0x3F);
+    ++i;
+  }
+  return c;
+}
+
+template <size_t N>
+struct Utf8Literal {
+  char text[N];
+  consteval Utf8Literal(const char (&s)[N]) {
+    for (size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  consteval size_t CodePoints() const {
+    size_t count = 0;
+    for (size_t i = 0; i + 1 < N;) {
+      DecodeUtf8(text, N - 1, i);
+      ++count;
+    }
+    return count;
+  }
+};
+
+template <size_t M>
+struct Cp865Bytes {
+  char bytes[M == 0 ? 1 : M];
+  size_t size = M;
+};
+
+template <Utf8Literal S>
+consteval auto ToCp865() {
+  constexpr size_t kCount = S.CodePoints();
+  Cp865Bytes<kCount> out{};
+  size_t i = 0;
+  for (size_t k = 0; k < kCount; ++k) {
+    const char32_t c = DecodeUtf8(S.text, sizeof(S.text) - 1, i);
+    const std::optional<uint8_t> b = UnicodeToCp865(c);
+    if (!b) throw "character not in code page 865";
+    out.bytes[k] = static_cast<char>(*b);
+  }
+  return out;
+}
+
+// Static storage for each converted literal.
+template <Utf8Literal S>
+inline constexpr auto kCp865Literal = ToCp865<S>();
+
+}  // namespace cp865_internal
+
+// "Tryk på en tast"_cp is the code page 865 form of the literal, converted
+// at compile time and kept in static storage. A character that code page
+// 865 lacks is a compile error. The operator is constexpr, not consteval:
+// the conversion itself happens in the constexpr variable, and clang does
+// not evaluate a consteval literal operator used inside a function template.
+template <cp865_internal::Utf8Literal S>
+constexpr std::string_view operator""_cp() {
+  return {cp865_internal::kCp865Literal<S>.bytes, cp865_internal::kCp865Literal<S>.size};
+}
+
+}  // namespace vimo
+
+#endif  // VIMO_SHELL_PLATFORM_CP865_H_

@@ -1,0 +1,24 @@
+#include "shell/platform/file_search.h"
+
+#include "shell/platform/disk.h"
+#include "shell/platform/platform.h"
+
+namespace vimo {
+
+bool SearchFirst(std::string_view pattern, std::string* name) {
+  Platform& p = CurrentPlatform();
+  p.search_results.clear();
+  p.search_next = 0;
+  for (std::string& found : p.disk->List())
+    if (MatchesWildcard(pattern, found)) p.search_results.push_back(std::move(found));
+  return SearchNext(name);
+}
+
+bool SearchNext(std::string* name) {
+  Platform& p = CurrentPlatform();
+  if (p.search_next >= p.search_results.size()) return false;
+  *name = p.search_results[p.search_next++];
+  return true;
+}
+
+}  // namespace vimo

@@ -1,0 +1,22 @@
+// The current directory through POSIX file calls.
+#ifndef VIMO_SHELL_PLATFORM_POSIX_DISK_H_
+#define VIMO_SHELL_PLATFORM_POSIX_DISK_H_
+
+#include "shell/platform/disk.h"
+
+namespace vimo {
+
+// Names go to the file system as UTF-8 and come back as code page 865; a
+// directory entry with a character that code page 865 lacks shows it as "?".
+class PosixDisk : public Disk {
+ public:
+  int Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
+  int Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
+  int Remove(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  std::vector<std::string> List() override;
+};
+
+}  // namespace vimo
+
+#endif  // VIMO_SHELL_PLATFORM_POSIX_DISK_H_

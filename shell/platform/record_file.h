@@ -1,0 +1,89 @@
+// A file of fixed-size records in the current directory.
+//
+// Opening and creating return their failure, for the caller to answer. Every
+// other operation that fails ends the run with the run-time error report.
+// A written record has reached the file before WriteRecord returns; reads go
+// through a read-ahead buffer, so a file can be read card by card cheaply.
+#ifndef VIMO_SHELL_PLATFORM_RECORD_FILE_H_
+#define VIMO_SHELL_PLATFORM_RECORD_FILE_H_
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/platform/disk.h"
+
+namespace vimo {
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(RecordFile&&) = default;
+  RecordFile& operator=(RecordFile&&) = default;
+  ~RecordFile();
+
+  // Binds the handle to a name (code page 865) for the next open.
+  void Bind(std::string_view name) { name_ = name; }
+  const std::string& name() const { return name_; }
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // Opens the existing file for reading and writing at its first record.
+  // Returns 0 or the run-time error number.
+  int OpenRecordFile(int record_size);
+  // Opens the existing file for reading only, like OpenRecordFile.
+  int OpenRecordFileForReading(int record_size);
+  // Creates the file empty (an existing file is emptied), like OpenRecordFile.
+  int CreateRecordFile(int record_size);
+
+  // Reads the record at the position and advances. Fewer bytes than a whole
+  // record left is a read failure. Inline for the common case, a record
+  // already in the read-ahead buffer, so a pass over a large file is cheap.
+  void ReadRecord(void* record) {
+    const auto need = static_cast<uint64_t>(record_size_);
+    if (file_ && position_ >= buffer_start_ && position_ + need <= buffer_start_ + buffer_.size()) {
+      std::memcpy(record, buffer_.data() + (position_ - buffer_start_), need);
+      position_ += need;
+      return;
+    }
+    ReadAhead(record);
+  }
+  // Writes the record at the position and advances.
+  void WriteRecord(const void* record);
+  // Moves to record `n`, counted from 0.
+  void SeekRecord(int64_t n);
+  // The number of whole records (the length divided by the record size).
+  int64_t RecordCount();
+  // The number of the record at the position.
+  int64_t RecordPosition() const;
+  // Whether the byte position has reached the length.
+  bool AtEnd();
+  // Whether less than one whole record lies after the position.
+  bool NoWholeRecordLeft();
+  void CloseRecordFile();
+
+ private:
+  enum class Mode { kRead, kReadWrite, kCreate };
+  int OpenWith(Mode mode, int record_size);
+  void ReadAhead(void* record);
+  void RequireOpen(std::string_view operation) const;
+  [[noreturn]] void Fail(int code, std::string_view operation) const;
+
+  std::string name_;
+  std::unique_ptr<DiskFile> file_;
+  int record_size_ = 1;
+  uint64_t position_ = 0;  // in bytes
+  uint64_t size_ = 0;      // in bytes, kept up to date by our writes
+  std::string buffer_;     // read-ahead: the bytes from buffer_start_
+  uint64_t buffer_start_ = 0;
+};
+
+// Deletes the named file, which must be closed. Returns 0 or the error.
+int RemoveFile(std::string_view name);
+// Gives the file `from` the name `to`, replacing a file of that name.
+int RenameFile(std::string_view from, std::string_view to);
+
+}  // namespace vimo
+
+#endif  // VIMO_SHELL_PLATFORM_RECORD_FILE_H_

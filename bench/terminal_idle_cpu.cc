@@ -13,10 +13,10 @@
 #include <string>
 
 #include "shell/platform/console.h"
-#include "shell/testing/memory_disk.h"
 #include "shell/platform/platform.h"
 #include "shell/platform/printer.h"
 #include "shell/terminal/terminal_backend.h"
+#include "shell/testing/memory_disk.h"
 
 namespace {
 

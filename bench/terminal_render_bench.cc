@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "shell/terminal/key_decoder.h"
 #include "shell/platform/screen.h"
+#include "shell/terminal/key_decoder.h"
 #include "shell/terminal/terminal_renderer.h"
 
 namespace vimo {

@@ -6,8 +6,8 @@
 #include "cards/card_test_support.h"
 #include "design/design_test_support.h"
 #include "shell/platform/console.h"
-#include "shell/program_state.h"
 #include "shell/platform/run_error.h"
+#include "shell/program_state.h"
 #include "shell/testing/virtual_console.h"
 
 namespace vimo {
@@ -23,16 +23,17 @@ class AddTest : public ::testing::Test {
 };
 
 TEST_F(AddTest, ThreeCardsGrowTheFileBy285BytesAtItsEnd) {
-  const std::string old = CardBytes("Hansen", "Gade", "By", 1) + CardBytes("Jensen", "Vej", "By", 2);
+  const std::string old =
+      CardBytes("Hansen", "Gade", "By", 1) + CardBytes("Jensen", "Vej", "By", 2);
   vc.disk.files["kort.dat"] = old;
   vc.Line("kort");
   vc.Line("Olsen").Line("12345678901234567890").Line("Aarhus").Line("3").Line("j");
   vc.Line("").Line("").Line("").Line("-4").Line("");
   vc.Line("Æbelø").Line("ø").Line(std::string(20, 'z')).Line("$7FFF").Line("N");
   ASSERT_FALSE(RunAdd().script_exhausted);
-  EXPECT_EQ(vc.disk.Bytes("kort.dat"),
-            old + CardBytes("Olsen", "123456789012345", "Aarhus", 3) + CardBytes("", "", "", -4) +
-                CardBytes("Æbelø", "ø", std::string(20, 'z'), 32767));
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), old + CardBytes("Olsen", "123456789012345", "Aarhus", 3) +
+                                           CardBytes("", "", "", -4) +
+                                           CardBytes("Æbelø", "ø", std::string(20, 'z'), 32767));
 }
 
 TEST_F(AddTest, ThirdFieldLongerThanTwentyIsAskedAgain) {
@@ -51,7 +52,7 @@ TEST_F(AddTest, ScreenAndQuestion) {
   EXPECT_EQ(vc.RowText(24), " Flere tilføjelser?  j/n:");
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 27);
   EXPECT_EQ(vc.RowText(9), "     Indtast Navn:      Olsen");  // the card stays while asking
-  EXPECT_EQ(vc.disk.Bytes("kort.dat").size(), 95u);          // written before the question
+  EXPECT_EQ(vc.disk.Bytes("kort.dat").size(), 95u);           // written before the question
   EXPECT_EQ(vc.tones.size(), 1u);
 }
 

@@ -3,7 +3,6 @@
 #ifndef VIMO_CARDS_CARD_FILE_H_
 #define VIMO_CARDS_CARD_FILE_H_
 
-
 namespace vimo {
 
 // "FILER" at (65, 5) and the names of the card files (*.dat) at column 65

@@ -82,7 +82,8 @@ TEST_F(CardFileTest, FrameRunsTheCommandOnTheOpenFileAndClosesIt) {
   vc.Line("kort");
   static int64_t position_seen = -1;
   ASSERT_FALSE(vc.Run([] {
-                   RunCardFileCommand([] { position_seen = State.CardFile.RecordPosition(); }, true);
+                   RunCardFileCommand([] { position_seen = State.CardFile.RecordPosition(); },
+                                      true);
                  }).script_exhausted);
   EXPECT_EQ(position_seen, 1);  // at its end for adding
   EXPECT_FALSE(State.CardFile.IsOpen());

@@ -11,6 +11,7 @@ TEST(ParseNumber, Table) {
     bool valid;
     int32_t value;
   } cases[] = {
+      // clang-format off
       {"42", true, 42},         {"  42", true, 42},       {"+42", true, 42},
       {"-7", true, -7},         {"$1F", true, 31},        {"$1f", true, 31},
       {"-$10", true, -16},      {"$FFFFFFFF", true, -1},  {"40000", true, 40000},
@@ -20,6 +21,7 @@ TEST(ParseNumber, Table) {
       {"x", false, 0},          {"12a", false, 0},        {"+ 5", false, 0},
       {"2147483648", false, 0}, {"-2147483648", false, 0}, {"$100000000", false, 0},
       {"$1G", false, 0},        {"1.5", false, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const ParsedNumber p = ParseNumber(c.text);

@@ -23,7 +23,7 @@ struct Int16LE {
 };
 
 struct CardRecord {
-  CountedString<30> Name;    // the card's key for finding and sorting
+  CountedString<30> Name;  // the card's key for finding and sorting
   CountedString<30> Field2;
   CountedString<30> Field3;
   Int16LE Number;

@@ -2,11 +2,11 @@
 #ifndef VIMO_CARDS_CARD_TEST_SUPPORT_H_
 #define VIMO_CARDS_CARD_TEST_SUPPORT_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "cards/card_file.h"
 #include "cards/card_record.h"

@@ -45,9 +45,9 @@ TEST_F(CreateTest, CardsUntilThreeExclamationMarks) {
   vc.Line("!!!!").Line("1234567890123456789012345").Line("c").Line("$10");
   vc.Line("!!!");
   ASSERT_FALSE(vc.Run(CreateCommand).script_exhausted);
-  EXPECT_EQ(vc.disk.Bytes("kort.dat"),
-            CardBytes("Hansen", "Storgade 1", "Odense", 12) + CardBytes("!!! ", "a", "b", -7) +
-                CardBytes("!!!!", "12345678901234567890", "c", 16));
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardBytes("Hansen", "Storgade 1", "Odense", 12) +
+                                           CardBytes("!!! ", "a", "b", -7) +
+                                           CardBytes("!!!!", "12345678901234567890", "c", 16));
 }
 
 TEST_F(CreateTest, ExclamationMarksFirstGiveAnEmptyFile) {
@@ -69,7 +69,8 @@ TEST_F(CreateTest, EntryScreenAndItsHints) {
   EXPECT_EQ(vc.Text(2, 2, 5), "OPRET");
   EXPECT_EQ(vc.RowText(3), std::string(80, '-'));
   EXPECT_EQ(vc.Text(35, 24, 13), "VIMO Vizevuri");
-  EXPECT_EQ(vc.RowText(5), "     OPRETTELSE AF KARTOTEK");  // no hint while the first card's fields are typed
+  EXPECT_EQ(vc.RowText(5),
+            "     OPRETTELSE AF KARTOTEK");  // no hint while the first card's fields are typed
   EXPECT_EQ(vc.RowText(9), "     Indtast Navn:      Hansen");
 }
 

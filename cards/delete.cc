@@ -57,7 +57,8 @@ void DeleteCardFile() {
   Write("' j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer != 'j' && answer != 'J') return;
-  if (const int error = RemoveFile(file_name); error != 0) RunError(error, "sletning af", file_name);
+  if (const int error = RemoveFile(file_name); error != 0)
+    RunError(error, "sletning af", file_name);
 }
 
 }  // namespace vimo

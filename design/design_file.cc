@@ -7,9 +7,9 @@
 #include "design/main_menu_texts.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
-#include "shell/program_state.h"
 #include "shell/platform/record_file.h"
 #include "shell/platform/run_error.h"
+#include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

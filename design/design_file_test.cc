@@ -9,8 +9,8 @@
 #include "design/main_menu_texts.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
-#include "shell/program_state.h"
 #include "shell/platform/run_error.h"
+#include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 #include "shell/testing/virtual_console.h"
 
@@ -25,10 +25,10 @@ void TypeMenuTexts(VirtualConsole& vc, const std::string& heading = "KARTOTEK") 
 
 TEST(FirstStart, AsksForColoursThenMenuTextsAndStoresOneRecordEach) {
   VirtualConsole vc;
-  vc.Key(' ');                              // the key after the colours' not-found lines
+  vc.Key(' ');  // the key after the colours' not-found lines
   vc.Line("8").Line("").Line("x").Line("-1").Line("3 extra");  // background
-  vc.Line("16").Line("15");                 // text colour
-  vc.Key(' ');                              // the key after the menu's not-found lines
+  vc.Line("16").Line("15");                                    // text colour
+  vc.Key(' ');  // the key after the menu's not-found lines
   TypeMenuTexts(vc, "Et meget langt navn på overskriften");
   const RunResult r = vc.Run([] {
     MainColours();
@@ -111,7 +111,8 @@ TEST(LoadDesign, RecordsAreUsedInFileOrderTheLastOneWins) {
   TestDesign first, second;
   first.heading = "FORSTE OVERSKRIFT";
   second.heading = "ANDEN";
-  vc.disk.files["design.001"] = RecordBytes(MainMenuRecord(first)) + RecordBytes(MainMenuRecord(second));
+  vc.disk.files["design.001"] =
+      RecordBytes(MainMenuRecord(first)) + RecordBytes(MainMenuRecord(second));
   vc.disk.files["design.003"] = RecordBytes(ColourRecord(2, 4)) + RecordBytes(ColourRecord(5, 12));
   LoadColours();
   ShowMainMenu();

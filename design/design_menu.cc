@@ -30,18 +30,13 @@ void DesignMenu() {
   ResetColours();
   MainColours();
   switch (key) {
-    case '1':
-      EditMainMenu();
-      break;
-    case '2':
-      EditLabels();
-      break;
+    case '1': EditMainMenu(); break;
+    case '2': EditLabels(); break;
     case '3':
       EditColours();
       ClearWindow();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -57,7 +57,7 @@ TEST_F(DesignMenuTest, EachKeyRunsItsEditor) {
 
   vc.Key('2').Line("A").Line("B").Line("C").Line("D");
   ASSERT_FALSE(vc.Run(DesignMenu).script_exhausted);
-  EXPECT_EQ(vc.disk.Bytes("design.002").substr(117, 2), "\x01" "D");
+  EXPECT_EQ(vc.disk.Bytes("design.002").substr(117, 2), "\001D");
   EXPECT_EQ(vc.Text(6, 4, 19), "DESIGN AF UNDERMENU");  // the editor's screen stays
 
   vc.Key('1');

@@ -14,9 +14,11 @@ namespace vimo {
 struct TestDesign {
   std::string heading = "MIT KARTOTEK";
   std::string title = "HOVEDMENU";
+  // clang-format off
   std::array<std::string, 8> items = {"Opret", "Tilføj", "Vis",  "Find",
                                       "Ret",   "Sorter", "Udtag", "Slut"};
   std::array<std::string, 4> labels = {"Navn", "Adresse", "By", "Tlf"};
+  // clang-format on
   int background = 1;
   int text_colour = 14;
 };

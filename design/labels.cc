@@ -108,8 +108,8 @@ void DrawExtractChoices() {
 void DrawCriteriaPrompts() {
   WriteAt(16, 8, {"Indtast "_cp, D().Field3Label, ":"_cp});
   WriteAt(21, 10, {"Indtast "_cp, D().Field2Label, ":"_cp});
-  WriteAt(6, 12, {"Indtast "_cp, D().NumberLabel, "-interval: "_cp,
-                  "      Fra:               Til: "_cp});
+  WriteAt(6, 12,
+          {"Indtast "_cp, D().NumberLabel, "-interval: "_cp, "      Fra:               Til: "_cp});
 }
 
 }  // namespace

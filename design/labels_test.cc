@@ -4,8 +4,8 @@
 
 #include "design/design_test_support.h"
 #include "shell/platform/console.h"
-#include "shell/program_state.h"
 #include "shell/platform/run_error.h"
+#include "shell/program_state.h"
 #include "shell/testing/virtual_console.h"
 
 namespace vimo {
@@ -40,10 +40,10 @@ TEST_F(LabelsTest, EditorStoresOneRecordWithTheLabelsAtTheirOffsets) {
   ASSERT_FALSE(vc.Run(EditLabels).script_exhausted);
   const std::string& bytes = vc.disk.Bytes("design.002");
   ASSERT_EQ(bytes.size(), 256u);
-  EXPECT_EQ(bytes.substr(21, 11), "\x0A" "Efternavn ");
+  EXPECT_EQ(bytes.substr(21, 11), "\012Efternavn ");
   EXPECT_EQ(bytes[53], 0);
-  EXPECT_EQ(bytes.substr(85, 3), "\x02" "By");
-  EXPECT_EQ(bytes.substr(117, 4), "\x03" "Tlf");
+  EXPECT_EQ(bytes.substr(85, 3), "\002By");
+  EXPECT_EQ(bytes.substr(117, 4), "\003Tlf");
 }
 
 TEST_F(LabelsTest, EntryLabels) {
@@ -96,7 +96,8 @@ TEST_F(LabelsTest, ListHeaderIsPrintedForPrinterTargets) {
     State.OutputTarget = target;
     ShowListHeader();
     EXPECT_EQ(vc.printer.output, " \r\nNavn" + std::string(21, ' ') + "Adresse" +
-                                     std::string(23, ' ') + "By" + std::string(15, ' ') + "Tlf \r\n");
+                                     std::string(23, ' ') + "By" + std::string(15, ' ') +
+                                     "Tlf \r\n");
   }
   for (uint8_t target : {'S', 'f'}) {
     vc.printer.output.clear();

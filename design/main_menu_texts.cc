@@ -44,6 +44,7 @@ void EditMenuTexts() {
   AskText(5, "Indtast navn på overskrift: "_cp, d.Heading);
   AskText(7, "Indtast navn på hovedmenu: "_cp, d.MenuTitle);
   static constexpr std::string_view kPrompts[] = {
+      // clang-format off
       "1 - Oprette kartotek: "_cp,
       "2 - Tilføje < navn >: "_cp,
       "3 - Hente < navn > til skærm: "_cp,
@@ -52,6 +53,7 @@ void EditMenuTexts() {
       "6 - Sortere alfabetisk: "_cp,
       "7 - Udtage dele af kartotek:"_cp,
       "8 - Afslutte og retunere til dos (ALT-Q): "_cp,
+      // clang-format on
   };
   for (int i = 0; i < 8; ++i) AskText(8 + i, kPrompts[i], d.*kItems[i]);
 }

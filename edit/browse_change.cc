@@ -59,12 +59,9 @@ Outcome ReadCommand() {
       case '4':
         card.Number = ReadChangedNumber([] { PrepareEntry(4); });
         return Outcome::kFieldChanged;
-      case 13:
-        return Outcome::kNextCard;
-      case 27:
-        return Outcome::kStop;
-      default:
-        break;
+      case 13: return Outcome::kNextCard;
+      case 27: return Outcome::kStop;
+      default: break;
     }
   }
 }

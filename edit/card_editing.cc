@@ -9,12 +9,9 @@ namespace vimo {
 
 CountedString<30>& TextField(CardRecord& card, int field) {
   switch (field) {
-    case 1:
-      return card.Name;
-    case 2:
-      return card.Field2;
-    default:
-      return card.Field3;
+    case 1: return card.Name;
+    case 2: return card.Field2;
+    default: return card.Field3;
   }
 }
 

@@ -8,8 +8,8 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "design/design_test_support.h"
-#include "shell/program_state.h"
 #include "shell/platform/screen.h"
+#include "shell/program_state.h"
 #include "shell/testing/virtual_console.h"
 
 namespace vimo {

@@ -58,10 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vimo::KeyDecoder decoder;
   std::deque<uint8_t> keys;
   for (size_t i = 1; i < size; ++i) {
-    if (data[i] == timeout)
-      decoder.Timeout();
-    else
-      decoder.Feed(data[i]);
+    if (data[i] == timeout) decoder.Timeout();
+    else decoder.Feed(data[i]);
     decoder.TakeKeys(keys);
     CheckAndDrop(keys);
   }

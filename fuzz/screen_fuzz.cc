@@ -19,19 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         screen.SetWindow(left, top, right, bottom);
         break;
       }
-      case 1:
-        screen.MoveCursor(next() % 90, next() % 30);
-        break;
+      case 1: screen.MoveCursor(next() % 90, next() % 30); break;
       case 2:
         screen.SetTextColour(next());
         screen.SetBackground(next());
         break;
-      case 3:
-        screen.ClearWindow();
-        break;
-      case 4:
-        screen.ClearToRowEnd();
-        break;
+      case 3: screen.ClearWindow(); break;
+      case 4: screen.ClearToRowEnd(); break;
       case 5:
         for (int n = next(); n > 0; --n) screen.Put(static_cast<uint8_t>(next()));
         break;
@@ -40,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     const vimo::Window& w = screen.window();
-    if (w.left < 1 || w.top < 1 || w.right > vimo::kScreenColumns ||
-        w.bottom > vimo::kScreenRows || w.left > w.right || w.top > w.bottom)
+    if (w.left < 1 || w.top < 1 || w.right > vimo::kScreenColumns || w.bottom > vimo::kScreenRows ||
+        w.left > w.right || w.top > w.bottom)
       std::abort();
-    if (screen.CursorColumn() < 1 || screen.CursorColumn() > w.Width() ||
-        screen.CursorRow() < 1 || screen.CursorRow() > w.Height())
+    if (screen.CursorColumn() < 1 || screen.CursorColumn() > w.Width() || screen.CursorRow() < 1 ||
+        screen.CursorRow() > w.Height())
       std::abort();
     if (screen.TextColour() > 15 || screen.Background() > 7) std::abort();
   }

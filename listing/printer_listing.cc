@@ -10,8 +10,8 @@
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
 #include "shell/platform/printer.h"
-#include "shell/program_state.h"
 #include "shell/platform/run_error.h"
+#include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "design/design_test_support.h"
-#include "shell/platform/console.h"
 #include "shell/main_loop.h"
+#include "shell/platform/console.h"
 #include "shell/testing/virtual_console.h"
 
 namespace vimo {

@@ -7,8 +7,8 @@
 
 #include "design/design_test_support.h"
 #include "shell/clock_window.h"
-#include "shell/platform/console.h"
 #include "shell/main_loop.h"
+#include "shell/platform/console.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 #include "shell/testing/virtual_console.h"

@@ -15,12 +15,12 @@
 #include "query/extract.h"
 #include "query/sorted_view.h"
 #include "shell/clock_window.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
 #include "shell/info_windows.h"
 #include "shell/pause_screen.h"
-#include "shell/program_state.h"
+#include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/platform/run_error.h"
+#include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {
@@ -49,6 +49,7 @@ struct MenuCommand {
 // 0, which is not listed, and then its scan code, looked up like a typed
 // character (so F1 and ";" are the same key here).
 constexpr MenuCommand kCommands[] = {
+    // clang-format off
     {'1', CreateCommand},
     {'2', AddToCardFile},
     {'3', ChooseOutput},
@@ -66,6 +67,7 @@ constexpr MenuCommand kCommands[] = {
     {'>', AskSound},        // F4
     {'?', DeleteCardFile},  // F5
     {16, QuitAtOnce},  // ALT-Q
+    // clang-format on
 };
 
 void DrawMenuFrame() {

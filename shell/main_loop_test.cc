@@ -22,8 +22,8 @@ TEST_F(MainLoopTest, VersionSplash) {
   EXPECT_EQ(vc.Text(29, 14, 29), "   VIMO Vizevuri.Version 1.00");
   EXPECT_EQ(vc.Text(25, 15, 29), "                 af          ");
   EXPECT_EQ(vc.Text(25, 16, 29), "           Programforfatter  ");
-  EXPECT_EQ(vc.CellAt(25, 10).bg, 2);   // the green box
-  EXPECT_EQ(vc.CellAt(61, 21).bg, 7);   // its light grey shadow
+  EXPECT_EQ(vc.CellAt(25, 10).bg, 2);  // the green box
+  EXPECT_EQ(vc.CellAt(61, 21).bg, 7);  // its light grey shadow
   EXPECT_EQ(vc.CellAt(25, 21).bg, 0);
   EXPECT_EQ(vc.waits, (std::vector<int>{200, 200, 200, 200, 200, 2500}));
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 25);

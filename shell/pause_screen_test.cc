@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "design/design_test_support.h"
-#include "shell/platform/console.h"
 #include "shell/main_loop.h"
+#include "shell/platform/console.h"
 #include "shell/testing/virtual_console.h"
 
 namespace vimo {

@@ -53,7 +53,8 @@ void PopupBox(int left, int top, int right, int bottom, int text_colour, int bac
   SetWindow(left, top, right, bottom);
 }
 
-void ZoomBox(int left, int top, int right, int bottom, int flash, int after, int wait_ms, int count) {
+void ZoomBox(int left, int top, int right, int bottom, int flash, int after, int wait_ms,
+             int count) {
   SetWindow(left, top, right, bottom);
   ClearWindow();
   if (count < 1) return;

@@ -26,7 +26,8 @@ void MainColours();
 void PopupBox(int left, int top, int right, int bottom, int text_colour, int background);
 // Rectangles shrinking from the window, each flashed, shown for `wait_ms`
 // and darkened; `count` / 2 passes.
-void ZoomBox(int left, int top, int right, int bottom, int flash, int after, int wait_ms, int count);
+void ZoomBox(int left, int top, int right, int bottom, int flash, int after, int wait_ms,
+             int count);
 // Five stacked boxes grown towards the top left, 200 ms each.
 void OpeningZoom();
 

@@ -81,9 +81,9 @@ TEST(ZoomBox, ClosingAnimationMakesElevenPasses) {
   ZoomBox(1, 1, 80, 25, 4, 0, 200, 22);
   EXPECT_EQ(vc.waits, std::vector<int>(11, 200));
   EXPECT_EQ(vc.screen().window(), (Window{34, 12, 47, 14}));
-  EXPECT_EQ(vc.CellAt(1, 1).bg, 1);    // the outer ring keeps the first colour
+  EXPECT_EQ(vc.CellAt(1, 1).bg, 1);  // the outer ring keeps the first colour
   EXPECT_EQ(vc.CellAt(3, 12).bg, 1);
-  EXPECT_EQ(vc.CellAt(4, 2).bg, 0);    // everything inside ends black
+  EXPECT_EQ(vc.CellAt(4, 2).bg, 0);  // everything inside ends black
   EXPECT_EQ(vc.CellAt(40, 13).bg, 0);
 }
 

@@ -13,7 +13,9 @@ ScreenModel& Screen() { return CurrentPlatform().screen; }
 
 }  // namespace
 
-void SetWindow(int left, int top, int right, int bottom) { Screen().SetWindow(left, top, right, bottom); }
+void SetWindow(int left, int top, int right, int bottom) {
+  Screen().SetWindow(left, top, right, bottom);
+}
 void MoveCursor(int column, int row) { Screen().MoveCursor(column, row); }
 int CursorColumn() { return Screen().CursorColumn(); }
 int CursorRow() { return Screen().CursorRow(); }
@@ -60,8 +62,8 @@ bool KeyWaiting() {
   // poll sleeps here, while one that polls between its own waits (which
   // take longer than the interval) is not slowed at all.
   const int64_t now = p.backend->MonotonicMs();
-  const int64_t wait = std::clamp<int64_t>(p.last_idle_poll_ms + kKeyPollIntervalMs - now, 0,
-                                           kKeyPollIntervalMs);
+  const int64_t wait =
+      std::clamp<int64_t>(p.last_idle_poll_ms + kKeyPollIntervalMs - now, 0, kKeyPollIntervalMs);
   p.backend->WaitForKeys(static_cast<int>(wait), p.keys);
   if (p.keys.empty()) p.last_idle_poll_ms = p.backend->MonotonicMs();
   return !p.keys.empty();

@@ -20,8 +20,8 @@ TEST(Cp865, EveryByteRoundTripsExceptTheBlankAtZero) {
 }
 
 TEST(Cp865, TypedTextWithoutCp865BytesIsDropped) {
-  EXPECT_EQ(Utf8ToCp865("a€b"), "ab");                  // no euro sign in code page 865
-  EXPECT_EQ(Utf8ToCp865("a\xC3" "b"), "ab");            // malformed
+  EXPECT_EQ(Utf8ToCp865("a€b"), "ab");                       // no euro sign in code page 865
+  EXPECT_EQ(Utf8ToCp865("a\303b"), "ab");                    // malformed
   EXPECT_EQ(Utf8ToCp865(std::string("a\x01\x7F", 3)), "a");  // control characters
   EXPECT_FALSE(UnicodeToCp865(U'€').has_value());
   EXPECT_EQ(UnicodeToCp865(U' '), 0x20);

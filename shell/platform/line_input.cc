@@ -69,7 +69,8 @@ std::string ReadText(int capacity) {
   PeekChar();
   Platform& p = CurrentPlatform();
   const size_t end = p.line.find('\r', p.line_position);
-  const size_t take = std::min<size_t>(end - p.line_position, static_cast<size_t>(std::max(capacity, 0)));
+  const size_t take =
+      std::min<size_t>(end - p.line_position, static_cast<size_t>(std::max(capacity, 0)));
   std::string text = p.line.substr(p.line_position, take);
   p.line_position += take;
   return text;

@@ -1,7 +1,7 @@
 #include "shell/platform/numbers.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -14,10 +14,13 @@ std::string PadLeft(std::string_view text, int width) {
   return out;
 }
 
-std::string FormatInteger(int64_t value, int width) { return PadLeft(std::to_string(value), width); }
+std::string FormatInteger(int64_t value, int width) {
+  return PadLeft(std::to_string(value), width);
+}
 
 std::string FormatReal(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return PadLeft(std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF", width);
+  if (!std::isfinite(value))
+    return PadLeft(std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF", width);
   if (decimals < 0) decimals = 0;
   // Round the magnitude half away from zero at the wanted decimal, on the
   // exact decimal expansion of the double, so 2.5 gives 3 and 0.125 gives
@@ -88,8 +91,8 @@ bool TooLarge(std::string_view number) {
   const size_t point = std::min(mantissa.find('.'), mantissa.size());
   const size_t first = mantissa.find_first_of("123456789");
   if (first == std::string_view::npos) return false;  // zero
-  const long magnitude = first < point ? static_cast<long>(point - first)
-                                       : -static_cast<long>(first - point - 1);
+  const long magnitude =
+      first < point ? static_cast<long>(point - first) : -static_cast<long>(first - point - 1);
   return exponent + magnitude > 0;
 }
 

@@ -37,8 +37,8 @@ bool PosixPrinter::Open() {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
-    const int spawned = posix_spawn(&child_, "/bin/sh", &actions, nullptr,
-                                    const_cast<char* const*>(argv), environ);
+    const int spawned =
+        posix_spawn(&child_, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_fds[0]);
     if (spawned != 0) {

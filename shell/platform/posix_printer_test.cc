@@ -31,9 +31,7 @@ class PosixPrinterTest : public ::testing::Test {
 };
 
 TEST_F(PosixPrinterTest, AFileIsWrittenInAppendMode) {
-  {
-    std::ofstream(dir_ + "/paper") << "old\n";
-  }
+  { std::ofstream(dir_ + "/paper") << "old\n"; }
   PosixPrinter printer(dir_ + "/paper");
   printer.OpenAtStart();
   EXPECT_TRUE(printer.Write(" "));

@@ -9,7 +9,8 @@ namespace vimo {
 bool PrinterTestWrite(std::string_view bytes) { return CurrentPlatform().printer->Write(bytes); }
 
 void Print(std::string_view bytes) {
-  if (!CurrentPlatform().printer->Write(bytes)) RunError(kDeviceWriteFault, "udskrift til printeren");
+  if (!CurrentPlatform().printer->Write(bytes))
+    RunError(kDeviceWriteFault, "udskrift til printeren");
 }
 
 void PrintNumber(int64_t value, int width) { Print(FormatInteger(value, width)); }

@@ -32,7 +32,9 @@ int RecordFile::OpenWith(Mode mode, int record_size) {
 }
 
 int RecordFile::OpenRecordFile(int record_size) { return OpenWith(Mode::kReadWrite, record_size); }
-int RecordFile::OpenRecordFileForReading(int record_size) { return OpenWith(Mode::kRead, record_size); }
+int RecordFile::OpenRecordFileForReading(int record_size) {
+  return OpenWith(Mode::kRead, record_size);
+}
 int RecordFile::CreateRecordFile(int record_size) { return OpenWith(Mode::kCreate, record_size); }
 
 void RecordFile::Fail(int code, std::string_view operation) const {

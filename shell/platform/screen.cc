@@ -29,7 +29,9 @@ void ScreenModel::ClearWindow() {
   column_ = row_ = 1;
 }
 
-void ScreenModel::ClearToRowEnd() { FillRow(CursorScreenRow(), CursorScreenColumn(), window_.right); }
+void ScreenModel::ClearToRowEnd() {
+  FillRow(CursorScreenRow(), CursorScreenColumn(), window_.right);
+}
 
 void ScreenModel::LineFeed() {
   if (row_ < window_.Height()) {
@@ -44,19 +46,13 @@ void ScreenModel::LineFeed() {
 
 void ScreenModel::Put(uint8_t byte) {
   switch (byte) {
-    case 7:
-      return;
+    case 7: return;
     case 8:
       if (column_ > 1) --column_;
       return;
-    case 10:
-      LineFeed();
-      return;
-    case 13:
-      column_ = 1;
-      return;
-    default:
-      PutGlyph(byte);
+    case 10: LineFeed(); return;
+    case 13: column_ = 1; return;
+    default: PutGlyph(byte);
   }
 }
 

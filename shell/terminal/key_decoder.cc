@@ -150,10 +150,8 @@ int DecodeCsi(std::string_view body, uint8_t final_byte) {
   }
   // Letter keys: no parameters, or "1;modifier".
   std::optional<Modifier> modifier;
-  if (p->count == 0 || (p->count == 1 && first == 1))
-    modifier = kPlain;
-  else if (p->count == 2 && (first == 1 || first == -1))
-    modifier = XtermModifier(p->value[1]);
+  if (p->count == 0 || (p->count == 1 && first == 1)) modifier = kPlain;
+  else if (p->count == 2 && (first == 1 || first == -1)) modifier = XtermModifier(p->value[1]);
   if (!modifier) return kUnknown;
   if (final_byte == 'Z') return KeyCode(kBackTab, *modifier);
   if (const std::optional<Key> key = LetterKey(final_byte)) return KeyCode(*key, *modifier);
@@ -167,12 +165,9 @@ int DecodeSs3(std::string_view body, uint8_t final_byte) {
   if (!p) return kUnknown;
   // No parameters, the modifier alone (older xterm: SS3 2 P), or "1;modifier".
   std::optional<Modifier> modifier;
-  if (p->count == 0)
-    modifier = kPlain;
-  else if (p->count == 1)
-    modifier = XtermModifier(p->value[0]);
-  else if (p->value[0] == 1 || p->value[0] == -1)
-    modifier = XtermModifier(p->value[1]);
+  if (p->count == 0) modifier = kPlain;
+  else if (p->count == 1) modifier = XtermModifier(p->value[0]);
+  else if (p->value[0] == 1 || p->value[0] == -1) modifier = XtermModifier(p->value[1]);
   if (!modifier) return kUnknown;
   if (const std::optional<Key> key = LetterKey(final_byte)) return KeyCode(*key, *modifier);
   if (*modifier != kPlain) return kUnknown;
@@ -201,9 +196,7 @@ void KeyDecoder::Feed(uint8_t byte) {
 
 bool KeyDecoder::Step(uint8_t byte) {
   switch (state_) {
-    case State::kGround:
-      Ground(byte);
-      return true;
+    case State::kGround: Ground(byte); return true;
 
     case State::kEscape:
       if (byte == kEsc) {
@@ -235,10 +228,8 @@ bool KeyDecoder::Step(uint8_t byte) {
         return true;
       }
       if (IsParameterByte(byte)) {
-        if (sequence_.size() > kMaxSequence)
-          state_ = State::kDiscard;
-        else
-          sequence_ += static_cast<char>(byte);
+        if (sequence_.size() > kMaxSequence) state_ = State::kDiscard;
+        else sequence_ += static_cast<char>(byte);
         return true;
       }
       if (IsFinalByte(byte)) {
@@ -261,8 +252,7 @@ bool KeyDecoder::Step(uint8_t byte) {
       Reset();
       return IsFinalByte(byte);
 
-    case State::kUtf8:
-      return Utf8(byte);
+    case State::kUtf8: return Utf8(byte);
   }
   return true;
 }
@@ -337,10 +327,8 @@ void KeyDecoder::Sequence(uint8_t final_byte) {
     code = state_ == State::kCsi ? DecodeCsi(body, final_byte) : DecodeSs3(body, final_byte);
   }
   Reset();
-  if (code >= 0x100)
-    Extended(static_cast<uint8_t>(code & 0xFF));
-  else if (code >= 0)
-    Plain(static_cast<uint8_t>(code));
+  if (code >= 0x100) Extended(static_cast<uint8_t>(code & 0xFF));
+  else if (code >= 0) Plain(static_cast<uint8_t>(code));
 }
 
 void KeyDecoder::Timeout() {
@@ -366,16 +354,11 @@ void KeyDecoder::Extended(uint8_t scan_code) {
 }
 
 void KeyDecoder::AltKey(uint8_t ascii) {
-  if (IsLetter(ascii))
-    Extended(AltLetterScanCode(static_cast<char>(ascii)));
-  else if (ascii >= '1' && ascii <= '9')
-    Extended(static_cast<uint8_t>(120 + ascii - '1'));
-  else if (ascii == '0')
-    Extended(129);
-  else if (ascii == '-')
-    Extended(130);
-  else if (ascii == '=')
-    Extended(131);
+  if (IsLetter(ascii)) Extended(AltLetterScanCode(static_cast<char>(ascii)));
+  else if (ascii >= '1' && ascii <= '9') Extended(static_cast<uint8_t>(120 + ascii - '1'));
+  else if (ascii == '0') Extended(129);
+  else if (ascii == '-') Extended(130);
+  else if (ascii == '=') Extended(131);
 }
 
 void KeyDecoder::TakeKeys(std::deque<uint8_t>& out) {

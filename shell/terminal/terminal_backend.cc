@@ -28,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/terminal/key_decoder.h"
 #include "shell/platform/run_error.h"
+#include "shell/terminal/key_decoder.h"
 #include "shell/terminal/terminal_renderer.h"
 #include "shell/terminal/terminal_session.h"
 #include "shell/terminal/terminal_terminfo.h"
@@ -157,10 +157,8 @@ std::optional<Setup> ReadSetup(const std::string& term_name, std::string* error)
   s.codes.move = [moves](int row, int column) { return (*moves)[row * kScreenColumns + column]; };
   s.codes.normal = String("sgr0").value_or("");
   s.codes.bold = String("bold").value_or("");
-  if (const std::optional<std::string> clear = String("clear"))
-    s.codes.clear = *clear;
-  else
-    s.codes.clear = s.codes.move(0, 0) + String("ed").value_or("");
+  if (const std::optional<std::string> clear = String("clear")) s.codes.clear = *clear;
+  else s.codes.clear = s.codes.move(0, 0) + String("ed").value_or("");
 
   // setaf/setab take ANSI colour numbers, the older setf/setb DOS ones.
   const int colours = terminfo::Number("colors");
@@ -474,10 +472,8 @@ void Terminal::HandleWake(bool pipe_ready) {
   // keep of the picture when the window changes.
   notice_shown_ = false;
   renderer_.Invalidate();
-  if (has_screen_)
-    Draw(last_screen_);
-  else
-    Flush();
+  if (has_screen_) Draw(last_screen_);
+  else Flush();
 }
 
 void Terminal::HoldWhileTooSmall() {

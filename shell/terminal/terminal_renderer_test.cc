@@ -103,22 +103,15 @@ class Emulator {
         break;
       case 'm':
         for (int v : p) {
-          if (v == 0)
-            fg_ = bg_ = -1, bold_ = false;
-          else if (v == 1)
-            bold_ = true;
-          else if (v >= 30 && v <= 37)
-            fg_ = v - 30;
-          else if (v >= 90 && v <= 97)
-            fg_ = v - 90 + 8;
-          else if (v >= 40 && v <= 47)
-            bg_ = v - 40;
-          else
-            ADD_FAILURE() << "SGR " << v;
+          if (v == 0) fg_ = bg_ = -1, bold_ = false;
+          else if (v == 1) bold_ = true;
+          else if (v >= 30 && v <= 37) fg_ = v - 30;
+          else if (v >= 90 && v <= 97) fg_ = v - 90 + 8;
+          else if (v >= 40 && v <= 47) bg_ = v - 40;
+          else ADD_FAILURE() << "SGR " << v;
         }
         break;
-      default:
-        ADD_FAILURE() << "CSI final " << final_byte;
+      default: ADD_FAILURE() << "CSI final " << final_byte;
     }
   }
 
@@ -167,18 +160,10 @@ void Scribble(ScreenModel& s, std::mt19937& rng) {
         s.SetWindow(left, top, pick(left, 80), pick(top, 25));
         break;
       }
-      case 1:
-        s.SetTextColour(pick(0, 15));
-        break;
-      case 2:
-        s.SetBackground(pick(0, 7));
-        break;
-      case 3:
-        s.ClearWindow();
-        break;
-      case 4:
-        s.MoveCursor(pick(1, s.window().Width()), pick(1, s.window().Height()));
-        break;
+      case 1: s.SetTextColour(pick(0, 15)); break;
+      case 2: s.SetBackground(pick(0, 7)); break;
+      case 3: s.ClearWindow(); break;
+      case 4: s.MoveCursor(pick(1, s.window().Width()), pick(1, s.window().Height())); break;
       default:
         for (int n = pick(1, 120); n > 0; --n) s.Put(static_cast<uint8_t>(pick(0, 255)));
     }

@@ -10,7 +10,10 @@ namespace {
 class MemoryFile : public DiskFile {
  public:
   MemoryFile(MemoryDisk* disk, std::string name, std::shared_ptr<int> open_files, bool writable)
-      : disk_(disk), name_(std::move(name)), open_files_(std::move(open_files)), writable_(writable) {
+      : disk_(disk),
+        name_(std::move(name)),
+        open_files_(std::move(open_files)),
+        writable_(writable) {
     ++*open_files_;
   }
   ~MemoryFile() override {

@@ -2,8 +2,8 @@
 
 #include "shell/platform/cp865.h"
 #include "shell/platform/platform.h"
-#include "shell/program_state.h"
 #include "shell/platform/run_error.h"
+#include "shell/program_state.h"
 
 namespace vimo {
 namespace {
@@ -93,8 +93,8 @@ RunResult VirtualConsole::Run(const std::function<void()>& routine) {
 }
 
 void VirtualConsole::SetClock(int year, int month, int day, int hour, int minute, int second) {
-  epoch_seconds_ = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second -
-                   now_ms_ / 1000;
+  epoch_seconds_ =
+      DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - now_ms_ / 1000;
 }
 
 LocalTime VirtualConsole::Now() {

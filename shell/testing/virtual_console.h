@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "shell/platform/backend.h"
-#include "shell/testing/memory_disk.h"
 #include "shell/platform/platform.h"
 #include "shell/platform/printer.h"
-#include "shell/program_state.h"
 #include "shell/platform/screen.h"
+#include "shell/program_state.h"
+#include "shell/testing/memory_disk.h"
 
 namespace vimo {
 
@@ -30,10 +30,10 @@ struct ScriptExhausted {};
 
 class CapturedPrinter : public PrinterDevice {
  public:
-  std::string output;       // every byte the printer took
-  int jobs = 0;             // completed jobs
-  int writes_to_fail = 0;   // the next this many writes fail (not ready)
-  int64_t byte_budget = -1; // bytes taken before every write fails; -1: no limit
+  std::string output;        // every byte the printer took
+  int jobs = 0;              // completed jobs
+  int writes_to_fail = 0;    // the next this many writes fail (not ready)
+  int64_t byte_budget = -1;  // bytes taken before every write fails; -1: no limit
 
   bool Write(std::string_view bytes) override;
   void EndJob() override { ++jobs; }

@@ -6,7 +6,6 @@
 //
 //   terminal_pty_bytes [path/to/vimo] [TERM]
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -22,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/testing/pty_io.h"
+
 namespace {
 
 int64_t NowMs() {
@@ -36,35 +37,20 @@ std::string output;  // everything read so far
 // Reads until the output has been quiet for `quiet_ms` (or the program
 // ended); returns what came.
 std::string ReadQuiet(int quiet_ms) {
-  std::string got;
-  pollfd p{master, POLLIN, 0};
-  while (poll(&p, 1, quiet_ms) > 0) {
-    char buffer[8192];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-  }
+  std::string got = vimo::ReadPtyUntilQuiet(master, quiet_ms);
   output += got;
   return got;
 }
 
 // Reads until `text` has come (at most `limit_ms`), then until quiet.
 std::string ReadUntil(const std::string& text, int limit_ms, int quiet_ms) {
-  std::string got;
-  const int64_t end = NowMs() + limit_ms;
-  while (got.find(text) == std::string::npos && NowMs() < end) got += ReadQuiet(20);
+  std::string got = vimo::ReadPtyUntil(master, text, limit_ms, 20);
+  output += got;
   return got + ReadQuiet(quiet_ms);
 }
 
 void Send(const char* keys) {
-  if (write(master, keys, strlen(keys)) < 0) perror("write");
-}
-
-void Resize(int columns, int rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  ioctl(master, TIOCSWINSZ, &size);
+  if (!vimo::TypeIntoPty(master, keys)) perror("write");
 }
 
 void PutText(std::vector<char>& record, int offset, int capacity, const std::string& text) {
@@ -143,9 +129,9 @@ int main(int argc, char** argv) {
     ten += ReadQuiet(100);
   }
 
-  Resize(100, 30);
+  vimo::SetPtySize(master, 100, 30);
   const std::string grown = ReadUntil("Indtast", 2000, 200);
-  Resize(80, 25);
+  vimo::SetPtySize(master, 80, 25);
   const std::string back = ReadUntil("Indtast", 2000, 200);
   Send("x");
   const std::string unchanged_after_resize = ReadQuiet(300);

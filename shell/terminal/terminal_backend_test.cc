@@ -1,10 +1,8 @@
 // The terminal backend over a pseudo-terminal, with xterm's terminfo entry.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <thread>
 
 #include "shell/terminal/terminal_session.h"
+#include "shell/testing/pty_io.h"
 
 namespace vimo {
 namespace {
@@ -41,36 +40,12 @@ class TerminalOverPty : public ::testing::Test {
     return t;
   }
 
-  void Resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
-  }
-
-  void Type(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
+  void Resize(int columns, int rows) { ASSERT_TRUE(SetPtySize(master_, columns, rows)); }
+  void Type(std::string_view bytes) { ASSERT_TRUE(TypeIntoPty(master_, bytes)); }
   // What the terminal sent, read until it has been quiet for `quiet_ms`.
-  std::string Drain(int quiet_ms = 50) {
-    std::string out;
-    pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, quiet_ms) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
-  }
-
+  std::string Drain(int quiet_ms = 50) { return ReadPtyUntilQuiet(master_, quiet_ms); }
   // Reads until `text` has come, or a few seconds passed.
-  std::string DrainUntil(std::string_view text) {
-    std::string out;
-    for (int i = 0; i < 100 && out.find(text) == std::string::npos; ++i) out += Drain(50);
-    return out;
-  }
+  std::string DrainUntil(std::string_view text) { return ReadPtyUntil(master_, text, 5000, 50); }
 
   std::deque<uint8_t> Keys(TerminalBackend& t, int timeout_ms) {
     std::deque<uint8_t> keys;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +25,6 @@ void PosixPrinter::OpenAtStart() {
 
 bool PosixPrinter::Open() {
   if (!command_.empty()) {
-    // A command that stops reading must fail the write, not end the program.
-    ::signal(SIGPIPE, SIG_IGN);
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;

@@ -4,6 +4,10 @@
 // "|command": each printed listing is piped to the command as one job.
 // Unset, the printer is /dev/lp0. The printer is not ready while it cannot
 // be opened or a write to it fails; the next write tries to open it again.
+//
+// A command that stops reading fails the write rather than ending the
+// program only while SIGPIPE is ignored, as the terminal backend has it
+// while it is open.
 #ifndef VIMO_SHELL_PLATFORM_POSIX_PRINTER_H_
 #define VIMO_SHELL_PLATFORM_POSIX_PRINTER_H_
 

@@ -1,6 +1,7 @@
 #include "shell/platform/posix_printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,11 +61,16 @@ TEST_F(PosixPrinterTest, NotReadyWhileItCannotBeOpenedAndTriedAgainLater) {
 }
 
 TEST_F(PosixPrinterTest, ACommandThatStopsReadingFails) {
+  // SIGPIPE ignored, as the program has it while its terminal is open.
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
   PosixPrinter printer("|exit 0");
   std::string big(1 << 20, 'x');
   bool ok = printer.Write(" ");
   for (int i = 0; ok && i < 8; ++i) ok = printer.Write(big);
   EXPECT_FALSE(ok);
+  sigaction(SIGPIPE, &before, nullptr);
 }
 
 }  // namespace

@@ -175,6 +175,38 @@ TEST_F(TerminalOverPty, SmallWindowShowsANoticeAndHoldsTheProgram) {
   EXPECT_TRUE(Keys(*t, 50).empty());
 }
 
+TEST_F(TerminalOverPty, SignalHandlersComeAndGoWithTheTerminal) {
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCONT, SIGPIPE};
+  struct sigaction before[std::size(kSignals)] = {};
+  for (size_t i = 0; i < std::size(kSignals); ++i)
+    ASSERT_EQ(sigaction(kSignals[i], nullptr, &before[i]), 0);
+
+  auto t = Open();
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(kSignals[i], nullptr, &now), 0);
+    if (kSignals[i] == SIGPIPE) {
+      // A print command that stops reading fails its write instead.
+      EXPECT_EQ(now.sa_handler, SIG_IGN);
+    } else {
+      EXPECT_NE(now.sa_handler, before[i].sa_handler) << kSignals[i];
+      EXPECT_NE(now.sa_handler, SIG_IGN) << kSignals[i];
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(OpenTerminal(slave_, slave_, "xterm-256color", &error));
+  EXPECT_EQ(error, "terminalen er allerede i brug");
+
+  t.reset();
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(kSignals[i], nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << kSignals[i];
+  }
+  auto again = Open();
+  EXPECT_TRUE(again) << "a terminal given back can be taken over again";
+}
+
 TEST_F(TerminalOverPty, SignalRestoresTheTerminalAndEndsTheProgram) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -16,8 +16,7 @@ void AddCards() {
   CardRecord& card = State.CurrentCard;
   ClearWindow();
   ShowEntryLabels();
-  MoveCursor(6, 5);
-  Write("TILFØJELSE AF DATA TIL KARTOTEK"_cp);
+  WriteAt(6, 5, "TILFØJELSE AF DATA TIL KARTOTEK"_cp);
   uint8_t answer;
   do {
     MoveCursor(2, 24);
@@ -32,8 +31,7 @@ void AddCards() {
     card.Number = ReadEntryNumber();
     State.CardFile.WriteRecord(&card);
     Beep();
-    MoveCursor(2, 24);
-    Write("Flere tilføjelser?  j/n: "_cp);
+    WriteAt(2, 24, "Flere tilføjelser?  j/n: "_cp);
     answer = ReadAnswer();
   } while (answer != 'n' && answer != 'N');
 }

@@ -12,15 +12,13 @@
 namespace vimo {
 
 void ListCardFiles() {
-  MoveCursor(65, 5);
-  Write("FILER"_cp);
+  WriteAt(65, 5, "FILER"_cp);
   // Below the screen the move is ignored and each name follows the one
   // before it at the cursor.
   int row = 8;
   std::string name;
   for (bool found = SearchFirst("*.dat", &name); found; found = SearchNext(&name)) {
-    MoveCursor(65, row++);
-    Write(name);
+    WriteAt(65, row++, name);
   }
 }
 
@@ -43,8 +41,7 @@ bool OpenCardFile() {
 }
 
 void ShowFileNotFound(int clear_from_column) {
-  MoveCursor(55, 2);
-  Write("* Filen er ikke fundet *"_cp);
+  WriteAt(55, 2, "* Filen er ikke fundet *"_cp);
   MoveCursor(clear_from_column, 24);
   ClearToRowEnd();
   PressAnyKey();

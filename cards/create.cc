@@ -1,6 +1,7 @@
 #include "cards/create.h"
 
 #include <string>
+#include <string_view>
 
 #include "cards/card_entry.h"
 #include "cards/card_file.h"
@@ -14,10 +15,11 @@
 namespace vimo {
 namespace {
 
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  Write(text);
-}
+constexpr PlacedText kCreateTexts[] = {
+    {2, 2, "OPRET"_cp},
+    {6, 5, "OPRETTELSE AF KARTOTEK"_cp},
+    {32, 5, "< !!! afslutter >"_cp},
+};
 
 // The fixed parts of the create screen and its help screen.
 void DrawCreateFrame(std::string_view bottom_text, int bottom_column) {
@@ -26,9 +28,7 @@ void DrawCreateFrame(std::string_view bottom_text, int bottom_column) {
   MoveCursor(1, 23);
   DrawRule();
   WriteAt(bottom_column, 24, bottom_text);
-  WriteAt(2, 2, "OPRET"_cp);
-  WriteAt(6, 5, "OPRETTELSE AF KARTOTEK"_cp);
-  WriteAt(32, 5, "< !!! afslutter >"_cp);
+  WritePlaced(kCreateTexts);
 }
 
 void ClearHint() {

@@ -21,10 +21,8 @@ void DeleteCardFile() {
   ListCardFiles();
   PopupBox(10, 10, 50, 20, 0, 2);
   ClearWindow();
-  MoveCursor(6, 2);
-  Write("SLET FIL - [ fortryd tast '!!!' ]"_cp);
-  MoveCursor(1, 3);
-  Write(kDashes);
+  WriteAt(6, 2, "SLET FIL - [ fortryd tast '!!!' ]"_cp);
+  WriteAt(1, 3, kDashes);
   WriteLineEnd();
   WriteLineEnd();
   Write(" Indtast filnavn: "_cp);
@@ -47,12 +45,9 @@ void DeleteCardFile() {
   }
   file.CloseRecordFile();
   ClearWindow();
-  MoveCursor(6, 2);
-  Write("          SLET FIL             "_cp);
-  MoveCursor(1, 3);
-  Write(kDashes);
-  MoveCursor(2, 5);
-  Write("Slet filen '"_cp);
+  WriteAt(6, 2, "          SLET FIL             "_cp);
+  WriteAt(1, 3, kDashes);
+  WriteAt(2, 5, "Slet filen '"_cp);
   Write(name);
   Write("' j/n: "_cp);
   const uint8_t answer = ReadAnswer();

@@ -22,8 +22,7 @@ void ApplyColours() {
 void WriteLines(int first_row, std::initializer_list<std::string_view> lines) {
   int row = first_row;
   for (std::string_view line : lines) {
-    MoveCursor(6, row++);
-    Write(line);
+    WriteAt(6, row++, line);
   }
 }
 
@@ -33,8 +32,7 @@ uint8_t AskColour(int row, std::string_view prompt, int highest) {
   for (;;) {
     MoveCursor(6, row);
     ClearToRowEnd();
-    MoveCursor(6, row);
-    Write(prompt);
+    WriteAt(6, row, prompt);
     int64_t value = -1;
     const bool whole = ReadInteger(&value);
     FinishLine();
@@ -43,8 +41,7 @@ uint8_t AskColour(int row, std::string_view prompt, int highest) {
 }
 
 void EditColourFields() {
-  MoveCursor(6, 4);
-  Write("DESIGN AF FARVER"_cp);
+  WriteAt(6, 4, "DESIGN AF FARVER"_cp);
   WriteLines(6, {"Baggrundsfarver: 0=sort 1=blå 2=grøn 3=cyan 4=rød 5=magenta"_cp,
                  "                 6=brun 7=lysegrå"_cp});
   State.Design.BackgroundColour = AskColour(9, "Indtast baggrundsfarven: "_cp, 7);

@@ -43,10 +43,8 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
       SetWindow(1, 1, 80, 25);
       ClearWindow();
     }
-    MoveCursor(6, 6);
-    Write(layout.missing_line);
-    MoveCursor(6, 7);
-    Write(layout.invitation_line);
+    WriteAt(6, 6, layout.missing_line);
+    WriteAt(6, 7, layout.invitation_line);
     PressAnyKey();
     layout.editor();
     file.Bind(layout.file_name);

@@ -13,17 +13,11 @@ void DesignMenu() {
   // A black-on-green box whatever the user's colours, shadow to the lower right.
   PopupBox(20, 6, 52, 22, 0, 2);
   ClearWindow();
-  const struct {
-    int row;
-    std::string_view text;
-  } lines[] = {
-      {2, "ÆNDRING AF DESIGN"_cp}, {5, "1 - Hovedmenu"_cp}, {6, "2 - Undermenu"_cp},
-      {7, "3 - Farver"_cp},        {8, "4 - Fortryd"_cp},   {11, "Indtast valg: "_cp},
+  static constexpr PlacedText kLines[] = {
+      {6, 2, "ÆNDRING AF DESIGN"_cp}, {6, 5, "1 - Hovedmenu"_cp}, {6, 6, "2 - Undermenu"_cp},
+      {6, 7, "3 - Farver"_cp},        {6, 8, "4 - Fortryd"_cp},   {6, 11, "Indtast valg: "_cp},
   };
-  for (const auto& line : lines) {
-    MoveCursor(6, line.row);
-    Write(line.text);
-  }
+  WritePlaced(kLines);
   // An extended key's first code (0) is the key here; its scan code is left
   // for the main menu.
   const uint8_t key = GetKey();

@@ -16,17 +16,6 @@ namespace {
 
 const DesignRecord& D() { return State.Design; }
 
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  Write(text);
-}
-
-// A prompt pieced together: the texts one after the other from (column, row).
-void WriteAt(int column, int row, std::initializer_list<std::string_view> texts) {
-  MoveCursor(column, row);
-  for (std::string_view text : texts) Write(text);
-}
-
 // The loading pattern of the layouts other than the entry prompts. They are
 // drawn in the middle of other screens, so a missing file is designed on a
 // screen of its own.

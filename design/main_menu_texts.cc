@@ -7,6 +7,7 @@
 #include "shell/platform/cp865.h"
 #include "shell/platform/line_input.h"
 #include "shell/program_state.h"
+#include "shell/screen_helpers.h"
 
 namespace vimo {
 namespace {
@@ -19,11 +20,6 @@ constexpr MenuText kItems[] = {
     &DesignRecord::ItemText4, &DesignRecord::ItemText5, &DesignRecord::ItemText6,
     &DesignRecord::ItemText7, &DesignRecord::ItemText8,
 };
-
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  Write(text);
-}
 
 void DrawMenuTexts() {
   const DesignRecord& d = State.Design;

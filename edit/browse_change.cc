@@ -24,10 +24,8 @@ void ShowCardScreen() {
   ShowEditLegend();
   MoveCursor(1, 3);
   DrawRule();
-  MoveCursor(2, 2);
-  Write("ÆNDRE/OPDATERE"_cp);
-  MoveCursor(50, 2);
-  Write("Videre...tryk retur"_cp);
+  WriteAt(2, 2, "ÆNDRE/OPDATERE"_cp);
+  WriteAt(50, 2, "Videre...tryk retur"_cp);
   MoveCursor(6, 21);
   ClearToRowEnd();
   Write("Indtast nr: "_cp);

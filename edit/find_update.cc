@@ -17,22 +17,19 @@ namespace vimo {
 namespace {
 
 void ShowHeading() {
-  MoveCursor(3, 2);
-  Write("FIND/OPDATER"_cp);
+  WriteAt(3, 2, "FIND/OPDATER"_cp);
   MoveCursor(1, 3);
   DrawRule();
 }
 
 void ShowSearchScreen(std::string_view search) {
   ClearWindow();
-  MoveCursor(6, 6);
-  Write("Søgning på :  "_cp);
+  WriteAt(6, 6, "Søgning på :  "_cp);
   Write(search);
   Write("  i filen  "_cp);
   Write(State.CardFileName);
   ShowHeading();
-  MoveCursor(50, 2);
-  Write("Søgenavn:  "_cp);
+  WriteAt(50, 2, "Søgenavn:  "_cp);
   Write(search);
 }
 
@@ -55,8 +52,7 @@ bool AskToChange() {
   ShowCardValues(20);
   MoveCursor(6, 6);
   ClearToRowEnd();
-  MoveCursor(6, 21);
-  Write("Ønsker du at ændre oplysninger? j/n: "_cp);
+  WriteAt(6, 21, "Ønsker du at ændre oplysninger? j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   return answer == 'j' || answer == 'J';
 }
@@ -65,8 +61,7 @@ bool AskToChange() {
 // stays, and the cursor waits where its new value goes.
 void ShowEntryScreen(int field) {
   ShowNewValuePrompts();
-  MoveCursor(2, 2);
-  Write("SKRIV NYE DATA"_cp);
+  WriteAt(2, 2, "SKRIV NYE DATA"_cp);
   MoveCursor(1, 3);
   DrawRule();
   MoveCursor(1, 23);
@@ -102,8 +97,7 @@ void EditCurrentCard() {
 }  // namespace
 
 void FindAndUpdate() {
-  MoveCursor(2, 24);
-  Write("Indtast navn du søger på: "_cp);
+  WriteAt(2, 24, "Indtast navn du søger på: "_cp);
   ClearToRowEnd();
   const std::string search = ReadLine(30);
   ShowSearchScreen(search);

@@ -17,8 +17,7 @@ std::string CardLine(const CardRecord& card, int number_width) {
 
 void ShowFileEmpty() {
   Beep();
-  MoveCursor(6, 10);
-  Write("Filen er tom"_cp);
+  WriteAt(6, 10, "Filen er tom"_cp);
 }
 
 }  // namespace vimo

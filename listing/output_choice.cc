@@ -34,12 +34,12 @@ bool OpenFileToList() {
 }  // namespace
 
 void ChooseOutput() {
-  MoveCursor(40, 8);
-  Write("< P - Printer >   "_cp);
-  MoveCursor(40, 9);
-  Write("< S - Skærm   >     "_cp);
-  MoveCursor(40, 11);
-  Write(" tast P eller S: "_cp);
+  static constexpr PlacedText kChoices[] = {
+      {40, 8, "< P - Printer >   "_cp},
+      {40, 9, "< S - Skærm   >     "_cp},
+      {40, 11, " tast P eller S: "_cp},
+  };
+  WritePlaced(kChoices);
   State.OutputTarget = GetKey();
   State.OutputTarget = UpcaseKey(State.OutputTarget);
 

@@ -26,14 +26,13 @@ bool AskPrintAgain() {
   do {
     ClearWindow();
     Beep();
-    MoveCursor(6, 2);
-    Write("[ Printer fejl - Check printer ]"_cp);
-    MoveCursor(1, 3);
-    Write("-----------------------------------------"_cp);
-    MoveCursor(12, 5);
-    Write("< P: PRINT   >"_cp);
-    MoveCursor(12, 6);
-    Write("< F: FORTRYD >"_cp);
+    static constexpr PlacedText kPrinterFault[] = {
+        {6, 2, "[ Printer fejl - Check printer ]"_cp},
+        {1, 3, "-----------------------------------------"_cp},
+        {12, 5, "< P: PRINT   >"_cp},
+        {12, 6, "< F: FORTRYD >"_cp},
+    };
+    WritePlaced(kPrinterFault);
     MoveCursor(11, 2);
     key = UpcaseKey(GetKey());
   } while (key != 'P' && key != 'F');
@@ -41,8 +40,7 @@ bool AskPrintAgain() {
 }
 
 void WritePrintingMessage() {
-  MoveCursor(5, 2);
-  Write("* Filen: "_cp);
+  WriteAt(5, 2, "* Filen: "_cp);
   Write(State.CardFileName);
   Write(" skrives til printer *"_cp);
 }

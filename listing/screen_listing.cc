@@ -18,15 +18,13 @@ constexpr int kCardsPerPage = 8;
 // The file name, the two rules, the page prompt on the lower rule and the
 // column heads. Leaves the cursor after the fourth label on row 4.
 void DrawPageHeading(std::string_view prompt) {
-  MoveCursor(2, 2);
-  Write("Indhold af filen: "_cp);
+  WriteAt(2, 2, "Indhold af filen: "_cp);
   Write(State.CardFileName);
   MoveCursor(1, 3);
   DrawRule();
   MoveCursor(1, 23);
   DrawRule();
-  MoveCursor(2, 23);
-  Write(prompt);
+  WriteAt(2, 23, prompt);
   ShowListHeader();
 }
 
@@ -60,8 +58,7 @@ void ListToScreen() {
       }
     }
   }
-  MoveCursor(55, 2);
-  Write("* Slut på fil * "_cp);
+  WriteAt(55, 2, "* Slut på fil * "_cp);
   MoveCursor(2, 23);
   ClearToRowEnd();
   MoveCursor(1, 23);

@@ -19,25 +19,25 @@ constexpr int kFirstListRow = 6;
 constexpr int kCardsPerPage = 12;  // rows 6 to 17
 constexpr int kSearchCapacity = 30;
 
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  Write(text);
-}
-
 void ClearRowFrom(int column, int row) {
   MoveCursor(column, row);
   ClearToRowEnd();
 }
 
+// Around the three choices the labels give; the cursor ends after the last.
+constexpr PlacedText kMenuTexts[] = {
+    {2, 2, "UDTAG DELE AF KARTOTEK"_cp},
+    {5, 6, "Indtast kriterier for udtagelse af delmængde: "_cp},
+    {5, 14, "4 - Slut <esc>"_cp},
+    {5, 16, "Indtast valg: "_cp},
+};
+
 void ShowMenu() {
   ClearWindow();
   ShowExtractChoices();
-  WriteAt(2, 2, "UDTAG DELE AF KARTOTEK"_cp);
   MoveCursor(1, 3);
   DrawRule();
-  WriteAt(5, 6, "Indtast kriterier for udtagelse af delmængde: "_cp);
-  WriteAt(5, 14, "4 - Slut <esc>"_cp);
-  WriteAt(5, 16, "Indtast valg: "_cp);
+  WritePlaced(kMenuTexts);
 }
 
 CountedString<30> ReadSearchText(int column, int row) {

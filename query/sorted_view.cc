@@ -15,8 +15,7 @@ constexpr int kRowStep = 2;
 constexpr int kPageEndRow = 22;  // eight names: rows 6 to 20
 
 void ShowPageHeading() {
-  MoveCursor(2, 2);
-  Write("SORTERE PÅ NAVNE/NR"_cp);
+  WriteAt(2, 2, "SORTERE PÅ NAVNE/NR"_cp);
   MoveCursor(1, 3);
   DrawRule();
 }
@@ -24,16 +23,14 @@ void ShowPageHeading() {
 void NextPage() {
   MoveCursor(1, 22);
   DrawRule();
-  MoveCursor(4, 24);
-  Write("Videre...tryk på en tast"_cp);
+  WriteAt(4, 24, "Videre...tryk på en tast"_cp);
   GetKey();
   ClearWindow();
   ShowPageHeading();
 }
 
 void ShowEnd() {
-  MoveCursor(55, 2);
-  Write("* Slut på fil * "_cp);
+  WriteAt(55, 2, "* Slut på fil * "_cp);
   MoveCursor(1, 22);
   DrawRule();
   MoveCursor(2, 23);

@@ -22,25 +22,19 @@ void ClockWindow() {
 
   // The date is read once: it stays as it was while the box is open.
   const CalendarDate date = ReadCalendar();
-  MoveCursor(7, 1);
-  Write("UR/DATO"_cp);
-  MoveCursor(7, 2);
-  Write("-------"_cp);
-  MoveCursor(7, 3);
-  Write("År: "_cp);
+  WriteAt(7, 1, "UR/DATO"_cp);
+  WriteAt(7, 2, "-------"_cp);
+  WriteAt(7, 3, "År: "_cp);
   WriteNumber(date.year);
-  MoveCursor(7, 4);
-  Write("Dag: "_cp);
+  WriteAt(7, 4, "Dag: "_cp);
   WriteNumber(date.day);
-  MoveCursor(7, 5);
-  Write("Måned: "_cp);
+  WriteAt(7, 5, "Måned: "_cp);
   WriteNumber(date.month);
   MoveCursor(7, 6);
   // The calendar gives 0..6; anything else would index past the table.
   if (date.weekday >= 0 && date.weekday < 7) Write(kWeekdays[date.weekday]);
   WriteLineEnd();
-  MoveCursor(7, 12);
-  Write("tryk på en tast"_cp);
+  WriteAt(7, 12, "tryk på en tast"_cp);
 
   // The time is written over the last one without clearing the row, so a
   // shorter text leaves the end of the longer one visible. KeyWaiting paces

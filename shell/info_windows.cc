@@ -10,18 +10,13 @@
 namespace vimo {
 namespace {
 
-struct Placed {
-  int column, row;
-  std::string_view text;
-};
-
 // The rules are as wide as the 36-column boxes: writing one ends with the
 // cursor wrapped to the next row, which never scrolls since row 14 is not
 // the bottom.
 constexpr std::string_view kDashes = "------------------------------------"_cp;
 constexpr std::string_view kStars = "************************************"_cp;
 
-constexpr Placed kInfoTexts[] = {
+constexpr PlacedText kInfoTexts[] = {
     {13, 2, "* INFO *"_cp},
     {1, 3, kDashes},
     {4, 5, "F1..............: Pause"_cp},
@@ -37,7 +32,7 @@ constexpr Placed kInfoTexts[] = {
     {8, 15, "* Tryk på en tast *"_cp},
 };
 
-constexpr Placed kAboutTexts[] = {
+constexpr PlacedText kAboutTexts[] = {
     {10, 2, "OM VIMO Vizevuri"_cp},
     {1, 3, kStars},
     {9, 6, "       af         "_cp},
@@ -48,35 +43,26 @@ constexpr Placed kAboutTexts[] = {
     {10, 15, "Tryk på en tast"_cp},
 };
 
-template <size_t N>
-void WriteAll(const Placed (&texts)[N]) {
-  for (const Placed& t : texts) {
-    MoveCursor(t.column, t.row);
-    Write(t.text);
-  }
-}
-
 }  // namespace
 
 void InfoWindow() {
   PopupBox(5, 5, 40, 20, 0, 2);
   ClearWindow();
-  WriteAll(kInfoTexts);
+  WritePlaced(kInfoTexts);
   WaitUntilKeyWaiting();
 }
 
 void AboutWindow() {
   PopupBox(10, 5, 45, 20, 0, 2);
   ClearWindow();
-  WriteAll(kAboutTexts);
+  WritePlaced(kAboutTexts);
   WaitUntilKeyWaiting();
 }
 
 void AskSound() {
   PopupBox(20, 10, 50, 12, 0, 2);
   ClearWindow();
-  MoveCursor(2, 2);
-  Write("Ønskes lyd j/n: "_cp);
+  WriteAt(2, 2, "Ønskes lyd j/n: "_cp);
   // The byte as typed: after an extended key that is its 0, and the scan
   // code stays waiting for the main menu.
   State.SoundSwitch = GetKey();

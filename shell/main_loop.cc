@@ -75,21 +75,19 @@ void DrawMenuFrame() {
   DrawRule();
   MoveCursor(1, 23);
   DrawRule();
-  MoveCursor(65, 2);
-  Write("* F1 - Pause *"_cp);
-  MoveCursor(2, 24);
-  Write("* F2 - Ur * "_cp);
-  MoveCursor(27, 24);
-  Write("* F3 - Ændring af design * "_cp);
-  MoveCursor(67, 24);
-  Write("* I - INFO * "_cp);
+  static constexpr PlacedText kHotKeys[] = {
+      {65, 2, "* F1 - Pause *"_cp},
+      {2, 24, "* F2 - Ur * "_cp},
+      {27, 24, "* F3 - Ændring af design * "_cp},
+      {67, 24, "* I - INFO * "_cp},
+  };
+  WritePlaced(kHotKeys);
   for (int item = 1; item <= 8; ++item) {
     MoveCursor(6, 7 + item);
     WriteNumber(item);
     Write(" -"_cp);
   }
-  MoveCursor(6, 17);
-  Write("Indtast ønske: "_cp);
+  WriteAt(6, 17, "Indtast ønske: "_cp);
 }
 
 const MenuCommand* ReadMenuChoice() {
@@ -116,8 +114,7 @@ void VersionSplash() {
   SetTextColour(0);
   SetBackground(2);
   ClearWindow();
-  MoveCursor(5, 5);
-  Write("   VIMO Vizevuri.Version 1.00"_cp);
+  WriteAt(5, 5, "   VIMO Vizevuri.Version 1.00"_cp);
   WriteLineEnd();
   Write("                 af          "_cp);
   WriteLineEnd();

@@ -13,8 +13,7 @@ void PauseScreen() {
   for (;;) {
     SetTextColour(RandomBelow(14) + 1);
     for (int column = 2; column <= 67; ++column) {
-      MoveCursor(column, row);
-      Write("VIMO Vizevuri"_cp);
+      WriteAt(column, row, "VIMO Vizevuri"_cp);
       WaitMs(300);
       ClearWindow();
       // Tested after the write: the sweep that starts on row 25 shows once

@@ -6,6 +6,20 @@
 
 namespace vimo {
 
+void WriteAt(int column, int row, std::string_view text) {
+  MoveCursor(column, row);
+  Write(text);
+}
+
+void WriteAt(int column, int row, std::initializer_list<std::string_view> texts) {
+  MoveCursor(column, row);
+  for (std::string_view text : texts) Write(text);
+}
+
+void WritePlaced(std::span<const PlacedText> texts) {
+  for (const PlacedText& t : texts) WriteAt(t.column, t.row, t.text);
+}
+
 void Beep() {
   if (State.SoundSwitch == 'n' || State.SoundSwitch == 'N') return;
   StartTone(900);

@@ -3,8 +3,25 @@
 #define VIMO_SHELL_SCREEN_HELPERS_H_
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
 
 namespace vimo {
+
+// A text and the place in the window where it starts.
+struct PlacedText {
+  int column, row;
+  std::string_view text;
+};
+
+// The text from (column, row) of the window.
+void WriteAt(int column, int row, std::string_view text);
+// The texts one after the other from (column, row), as one pieced-together
+// line.
+void WriteAt(int column, int row, std::initializer_list<std::string_view> texts);
+// Each text at its place, in the order of the table: a fixed screen.
+void WritePlaced(std::span<const PlacedText> texts);
 
 // The warning tone: 900 Hz for 300 ms, unless the sound is switched off.
 void Beep();

@@ -153,7 +153,7 @@ double TimeRoutine(ProgramOnDisk& program, const std::function<void()>& routine)
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = program.console.Run([&] {
     State.CardFile.Bind("kort.dat");
-    if (State.CardFile.OpenRecordFile(kCardSize) != 0) throw std::runtime_error("kort.dat");
+    if (State.CardFile.OpenRecordFile(kCardSize)) throw std::runtime_error("kort.dat");
     routine();
     State.CardFile.CloseRecordFile();
   });

@@ -37,7 +37,7 @@ void AskCardFileName() {
 
 bool OpenCardFile() {
   AskCardFileName();
-  return State.CardFile.OpenRecordFile(kCardSize) == 0;
+  return !State.CardFile.OpenRecordFile(kCardSize);
 }
 
 void ShowFileNotFound(int clear_from_column) {

@@ -50,7 +50,7 @@ void CreateCommand() {
   WriteAt(10, 10, "Evt fil med samme navn vil blive slettet! OK? j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer == 'n' || answer == 'N') return;
-  if (State.CardFile.CreateRecordFile(kCardSize) != 0) {
+  if (State.CardFile.CreateRecordFile(kCardSize)) {
     ShowFileNotFound();
     return;
   }

@@ -33,7 +33,7 @@ void DeleteCardFile() {
   const std::string file_name = name + ".dat";
   RecordFile file;
   file.Bind(file_name);
-  if (file.OpenRecordFile(1) != 0) {
+  if (file.OpenRecordFile(1)) {
     ClearWindow();
     MoveCursor(4, 5);
     WriteChar(7);
@@ -52,8 +52,7 @@ void DeleteCardFile() {
   Write("' j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer != 'j' && answer != 'J') return;
-  if (const int error = RemoveFile(file_name); error != 0)
-    RunError(error, "sletning af", file_name);
+  if (const DiskError error = RemoveFile(file_name)) RunError(error, "sletning af", file_name);
 }
 
 }  // namespace vimo

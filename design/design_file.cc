@@ -38,7 +38,7 @@ const DesignLayout ColourDesign = {
 void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_missing) {
   RecordFile& file = State.DesignFile;
   file.Bind(layout.file_name);
-  if (file.OpenRecordFileForReading(kDesignRecordSize) != 0) {
+  if (file.OpenRecordFileForReading(kDesignRecordSize)) {
     if (full_screen_if_missing) {
       SetWindow(1, 1, 80, 25);
       ClearWindow();
@@ -48,7 +48,7 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
     PressAnyKey();
     layout.editor();
     file.Bind(layout.file_name);
-    if (const int error = file.OpenRecordFileForReading(kDesignRecordSize); error != 0)
+    if (const DiskError error = file.OpenRecordFileForReading(kDesignRecordSize))
       RunError(error, "åbning af", layout.file_name);
   }
   while (!file.AtEnd()) {
@@ -64,12 +64,12 @@ void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   draft += layout.file_name;
   draft += ".tmp";
   file.Bind(draft);
-  if (const int error = file.CreateRecordFile(kDesignRecordSize); error != 0)
+  if (const DiskError error = file.CreateRecordFile(kDesignRecordSize))
     RunError(error, "oprettelse af", layout.file_name);
   edit();
   file.WriteRecord(&State.Design);
   file.CloseRecordFile();
-  if (const int error = RenameFile(draft, layout.file_name); error != 0)
+  if (const DiskError error = RenameFile(draft, layout.file_name))
     RunError(error, "omdøbning til", layout.file_name);
 }
 

@@ -69,7 +69,7 @@ void ListToPrinter() {
   PopupBox(15, 10, 65, 12, 0, 2);
   ClearWindow();
   WritePrintingMessage();
-  if (const int error = State.CardFile.OpenRecordFile(kCardSize); error != 0)
+  if (const DiskError error = State.CardFile.OpenRecordFile(kCardSize))
     RunError(error, "åbning af", State.CardFile.name());
 
   Print("Side 1 - Indhold af filen: "_cp);

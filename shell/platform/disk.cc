@@ -1,6 +1,14 @@
 #include "shell/platform/disk.h"
 
+#include <ostream>
+
 namespace vimo {
+
+std::ostream& operator<<(std::ostream& out, DiskError error) { return out << error.code(); }
+
+void RunError(DiskError error, std::string_view operation, std::string_view file) {
+  RunError(error.code(), operation, file);
+}
 
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&

@@ -2,41 +2,66 @@
 //
 // Names are code page 865 bytes, as the program holds them, and name plain
 // files of the current directory: a name holding "/" is refused like a name
-// the file system refuses. Every call returns 0 or a DOS run-time error
-// number. PosixDisk is the real directory; MemoryDisk serves the tests.
+// the file system refuses. Every call returns a DiskError: none, or a DOS
+// run-time error number. PosixDisk is the real directory; MemoryDisk serves
+// the tests.
 #ifndef VIMO_SHELL_PLATFORM_DISK_H_
 #define VIMO_SHELL_PLATFORM_DISK_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/platform/run_error.h"
+
 namespace vimo {
+
+// The outcome of a file operation: none (0), or the DOS run-time error
+// number of its failure. True when it failed.
+class [[nodiscard]] DiskError {
+ public:
+  constexpr DiskError() = default;
+  constexpr DiskError(RunErrorCode code) : code_(code) {}  // NOLINT: implicit by design
+
+  constexpr int code() const { return code_; }
+  constexpr explicit operator bool() const { return code_ != 0; }
+
+  friend constexpr bool operator==(DiskError a, DiskError b) { return a.code_ == b.code_; }
+  friend constexpr bool operator==(DiskError a, int code) { return a.code_ == code; }
+  friend std::ostream& operator<<(std::ostream& out, DiskError error);
+
+ private:
+  int code_ = 0;
+};
+
+// Ends the run with the report of `error`, which must be a failure.
+[[noreturn]] void RunError(DiskError error, std::string_view operation, std::string_view file = {});
 
 class DiskFile {
  public:
   virtual ~DiskFile() = default;
   // Reads up to `n` bytes at `offset`; `*got` is how many were read.
-  virtual int ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) = 0;
+  virtual DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) = 0;
   // Writes all `n` bytes at `offset`; anything less is a failure.
-  virtual int WriteAt(uint64_t offset, const char* data, size_t n) = 0;
-  virtual int Size(uint64_t* size) = 0;
-  virtual int Close() = 0;
+  virtual DiskError WriteAt(uint64_t offset, const char* data, size_t n) = 0;
+  virtual DiskError Size(uint64_t* size) = 0;
+  virtual DiskError Close() = 0;
 };
 
 class Disk {
  public:
   virtual ~Disk() = default;
   // Opens an existing file for reading, and for writing when `writable`.
-  virtual int Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) = 0;
+  virtual DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) = 0;
   // Creates a file for reading and writing; an existing one is emptied.
-  virtual int Create(std::string_view name, std::unique_ptr<DiskFile>* file) = 0;
-  virtual int Remove(std::string_view name) = 0;
+  virtual DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) = 0;
+  virtual DiskError Remove(std::string_view name) = 0;
   // Replaces `to` by `from` in one step.
-  virtual int Rename(std::string_view from, std::string_view to) = 0;
+  virtual DiskError Rename(std::string_view from, std::string_view to) = 0;
   // The names of the regular files, in name order.
   virtual std::vector<std::string> List() = 0;
 };

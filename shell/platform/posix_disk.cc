@@ -21,7 +21,7 @@ class PosixFile : public DiskFile {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  int ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+  DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
     *got = 0;
     while (*got < n) {
       const ssize_t r = ::pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + *got));
@@ -30,38 +30,40 @@ class PosixFile : public DiskFile {
       if (r == 0) break;
       *got += static_cast<size_t>(r);
     }
-    return 0;
+    return {};
   }
 
-  int WriteAt(uint64_t offset, const char* data, size_t n) override {
+  DiskError WriteAt(uint64_t offset, const char* data, size_t n) override {
     size_t done = 0;
     while (done < n) {
       const ssize_t w = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? RunErrorFromErrno(errno, kDiskWriteError) : kDiskWriteError;
+      if (w < 0) return RunErrorFromErrno(errno, kDiskWriteError);
+      if (w == 0) return kDiskWriteError;
       done += static_cast<size_t>(w);
     }
-    return 0;
+    return {};
   }
 
-  int Size(uint64_t* size) override {
+  DiskError Size(uint64_t* size) override {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return RunErrorFromErrno(errno, kDiskReadError);
     *size = static_cast<uint64_t>(st.st_size);
-    return 0;
+    return {};
   }
 
-  int Close() override {
+  DiskError Close() override {
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0 ? 0 : RunErrorFromErrno(errno, kDiskWriteError);
+    if (::close(fd) != 0) return RunErrorFromErrno(errno, kDiskWriteError);
+    return {};
   }
 
  private:
   int fd_;
 };
 
-int OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) {
+DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) {
   if (!IsPlainFileName(name)) return kPathNotFound;
   const std::string path = Cp865ToUtf8(name);
   int fd;
@@ -75,29 +77,30 @@ int OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) 
     return kFileAccessDenied;
   }
   *file = std::make_unique<PosixFile>(fd);
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
+DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
   return OpenWith(name, writable ? O_RDWR : O_RDONLY, file);
 }
 
-int PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
+DiskError PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
   return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, file);
 }
 
-int PosixDisk::Remove(std::string_view name) {
+DiskError PosixDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  return ::unlink(Cp865ToUtf8(name).c_str()) == 0 ? 0 : RunErrorFromErrno(errno, kFileAccessDenied);
+  if (::unlink(Cp865ToUtf8(name).c_str()) != 0) return RunErrorFromErrno(errno, kFileAccessDenied);
+  return {};
 }
 
-int PosixDisk::Rename(std::string_view from, std::string_view to) {
+DiskError PosixDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
-  return ::rename(Cp865ToUtf8(from).c_str(), Cp865ToUtf8(to).c_str()) == 0
-             ? 0
-             : RunErrorFromErrno(errno, kFileAccessDenied);
+  if (::rename(Cp865ToUtf8(from).c_str(), Cp865ToUtf8(to).c_str()) != 0)
+    return RunErrorFromErrno(errno, kFileAccessDenied);
+  return {};
 }
 
 std::vector<std::string> PosixDisk::List() {

@@ -10,10 +10,10 @@ namespace vimo {
 // directory entry with a character that code page 865 lacks shows it as "?".
 class PosixDisk : public Disk {
  public:
-  int Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
-  int Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
-  int Remove(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
+  DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
+  DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
+  DiskError Remove(std::string_view name) override;
+  DiskError Rename(std::string_view from, std::string_view to) override;
   std::vector<std::string> List() override;
 };
 

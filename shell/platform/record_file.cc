@@ -14,31 +14,35 @@ constexpr size_t kReadAhead = 64 * 1024;
 
 RecordFile::~RecordFile() = default;
 
-int RecordFile::OpenWith(Mode mode, int record_size) {
+DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   file_.reset();
   buffer_.clear();
   Disk& disk = *CurrentPlatform().disk;
   std::unique_ptr<DiskFile> file;
-  int error = mode == Mode::kCreate ? disk.Create(name_, &file)
-                                    : disk.Open(name_, mode == Mode::kReadWrite, &file);
+  DiskError error = mode == Mode::kCreate ? disk.Create(name_, &file)
+                                          : disk.Open(name_, mode == Mode::kReadWrite, &file);
   uint64_t size = 0;
-  if (error == 0) error = file->Size(&size);
-  if (error != 0) return error;
+  if (!error) error = file->Size(&size);
+  if (error) return error;
   file_ = std::move(file);
   record_size_ = record_size;
   position_ = 0;
   size_ = size;
-  return 0;
+  return {};
 }
 
-int RecordFile::OpenRecordFile(int record_size) { return OpenWith(Mode::kReadWrite, record_size); }
-int RecordFile::OpenRecordFileForReading(int record_size) {
+DiskError RecordFile::OpenRecordFile(int record_size) {
+  return OpenWith(Mode::kReadWrite, record_size);
+}
+DiskError RecordFile::OpenRecordFileForReading(int record_size) {
   return OpenWith(Mode::kRead, record_size);
 }
-int RecordFile::CreateRecordFile(int record_size) { return OpenWith(Mode::kCreate, record_size); }
+DiskError RecordFile::CreateRecordFile(int record_size) {
+  return OpenWith(Mode::kCreate, record_size);
+}
 
-void RecordFile::Fail(int code, std::string_view operation) const {
-  RunError(code, operation, name_);
+void RecordFile::Fail(DiskError error, std::string_view operation) const {
+  RunError(error, operation, name_);
 }
 
 void RecordFile::RequireOpen(std::string_view operation) const {
@@ -52,10 +56,10 @@ void RecordFile::ReadAhead(void* record) {
   if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_.size()) {
     buffer_.resize(std::max(kReadAhead, need));
     size_t got = 0;
-    const int error = file_->ReadAt(position_, buffer_.data(), buffer_.size(), &got);
+    const DiskError error = file_->ReadAt(position_, buffer_.data(), buffer_.size(), &got);
     buffer_.resize(got);
     buffer_start_ = position_;
-    if (error != 0) {
+    if (error) {
       buffer_.clear();
       Fail(error, "læsning af");
     }
@@ -69,8 +73,8 @@ void RecordFile::WriteRecord(const void* record) {
   RequireOpen("skrivning til");
   const auto n = static_cast<size_t>(record_size_);
   buffer_.clear();
-  const int error = file_->WriteAt(position_, static_cast<const char*>(record), n);
-  if (error != 0) Fail(error, "skrivning til");
+  if (const DiskError error = file_->WriteAt(position_, static_cast<const char*>(record), n))
+    Fail(error, "skrivning til");
   position_ += n;
   size_ = std::max(size_, position_);
 }
@@ -83,8 +87,7 @@ void RecordFile::SeekRecord(int64_t n) {
 
 int64_t RecordFile::RecordCount() {
   RequireOpen("størrelsen af");
-  const int error = file_->Size(&size_);
-  if (error != 0) Fail(error, "størrelsen af");
+  if (const DiskError error = file_->Size(&size_)) Fail(error, "størrelsen af");
   return static_cast<int64_t>(size_ / static_cast<uint64_t>(record_size_));
 }
 
@@ -107,13 +110,12 @@ void RecordFile::CloseRecordFile() {
   RequireOpen("lukning af");
   std::unique_ptr<DiskFile> file = std::move(file_);
   buffer_.clear();
-  const int error = file->Close();
-  if (error != 0) Fail(error, "lukning af");
+  if (const DiskError error = file->Close()) Fail(error, "lukning af");
 }
 
-int RemoveFile(std::string_view name) { return CurrentPlatform().disk->Remove(name); }
+DiskError RemoveFile(std::string_view name) { return CurrentPlatform().disk->Remove(name); }
 
-int RenameFile(std::string_view from, std::string_view to) {
+DiskError RenameFile(std::string_view from, std::string_view to) {
   return CurrentPlatform().disk->Rename(from, to);
 }
 

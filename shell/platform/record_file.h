@@ -30,12 +30,12 @@ class RecordFile {
   bool IsOpen() const { return file_ != nullptr; }
 
   // Opens the existing file for reading and writing at its first record.
-  // Returns 0 or the run-time error number.
-  int OpenRecordFile(int record_size);
+  // Returns none or the run-time error.
+  DiskError OpenRecordFile(int record_size);
   // Opens the existing file for reading only, like OpenRecordFile.
-  int OpenRecordFileForReading(int record_size);
+  DiskError OpenRecordFileForReading(int record_size);
   // Creates the file empty (an existing file is emptied), like OpenRecordFile.
-  int CreateRecordFile(int record_size);
+  DiskError CreateRecordFile(int record_size);
 
   // Reads the record at the position and advances. Fewer bytes than a whole
   // record left is a read failure. Inline for the common case, a record
@@ -65,10 +65,10 @@ class RecordFile {
 
  private:
   enum class Mode { kRead, kReadWrite, kCreate };
-  int OpenWith(Mode mode, int record_size);
+  DiskError OpenWith(Mode mode, int record_size);
   void ReadAhead(void* record);
   void RequireOpen(std::string_view operation) const;
-  [[noreturn]] void Fail(int code, std::string_view operation) const;
+  [[noreturn]] void Fail(DiskError error, std::string_view operation) const;
 
   std::string name_;
   std::unique_ptr<DiskFile> file_;
@@ -79,10 +79,10 @@ class RecordFile {
   uint64_t buffer_start_ = 0;
 };
 
-// Deletes the named file, which must be closed. Returns 0 or the error.
-int RemoveFile(std::string_view name);
+// Deletes the named file, which must be closed. Returns none or the error.
+DiskError RemoveFile(std::string_view name);
 // Gives the file `from` the name `to`, replacing a file of that name.
-int RenameFile(std::string_view from, std::string_view to);
+DiskError RenameFile(std::string_view from, std::string_view to);
 
 }  // namespace vimo
 

@@ -40,7 +40,7 @@ ProgramExit RunErrorExit(int code, std::string_view operation, std::string_view 
   return ProgramExit{code, report};
 }
 
-int RunErrorFromErrno(int error, int fallback) {
+RunErrorCode RunErrorFromErrno(int error, RunErrorCode fallback) {
   switch (error) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR:

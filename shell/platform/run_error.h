@@ -46,7 +46,7 @@ ProgramExit RunErrorExit(int code, std::string_view operation, std::string_view 
 std::string_view RunErrorMeaning(int code);
 
 // The run-time error number for a failed system call's errno.
-int RunErrorFromErrno(int error, int fallback);
+RunErrorCode RunErrorFromErrno(int error, RunErrorCode fallback);
 
 }  // namespace vimo
 

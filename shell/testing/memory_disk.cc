@@ -20,7 +20,7 @@ class MemoryFile : public DiskFile {
     if (open_) --*open_files_;
   }
 
-  int ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+  DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
     *got = 0;
     if (disk_->fail_reads) return kDiskReadError;
     const std::string* data = Data();
@@ -29,10 +29,10 @@ class MemoryFile : public DiskFile {
       *got = std::min<size_t>(n, data->size() - offset);
       std::copy_n(data->data() + offset, *got, buffer);
     }
-    return 0;
+    return {};
   }
 
-  int WriteAt(uint64_t offset, const char* bytes, size_t n) override {
+  DiskError WriteAt(uint64_t offset, const char* bytes, size_t n) override {
     if (!writable_) return kFileAccessDenied;
     std::string* data = Data();
     if (data == nullptr) return kFileNotFound;
@@ -42,20 +42,20 @@ class MemoryFile : public DiskFile {
     }
     if (data->size() < offset + n) data->resize(offset + n, '\0');
     std::copy_n(bytes, n, data->begin() + static_cast<ptrdiff_t>(offset));
-    return 0;
+    return {};
   }
 
-  int Size(uint64_t* size) override {
+  DiskError Size(uint64_t* size) override {
     const std::string* data = Data();
     if (data == nullptr) return kFileNotFound;
     *size = data->size();
-    return 0;
+    return {};
   }
 
-  int Close() override {
+  DiskError Close() override {
     if (open_) --*open_files_;
     open_ = false;
-    return 0;
+    return {};
   }
 
  private:
@@ -74,37 +74,38 @@ class MemoryFile : public DiskFile {
 
 }  // namespace
 
-int MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
+DiskError MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
   const std::string key(name);
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (!Exists(key)) return kFileNotFound;
   if (writable && read_only.count(key)) return kFileAccessDenied;
   *file = std::make_unique<MemoryFile>(this, key, open_files_, writable);
-  return 0;
+  return {};
 }
 
-int MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
+DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
   const std::string key(name);
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (read_only.count(key)) return kFileAccessDenied;
   files[key].clear();
   *file = std::make_unique<MemoryFile>(this, key, open_files_, /*writable=*/true);
-  return 0;
+  return {};
 }
 
-int MemoryDisk::Remove(std::string_view name) {
+DiskError MemoryDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  return files.erase(std::string(name)) ? 0 : kFileNotFound;
+  if (files.erase(std::string(name)) == 0) return kFileNotFound;
+  return {};
 }
 
-int MemoryDisk::Rename(std::string_view from, std::string_view to) {
+DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
   auto it = files.find(std::string(from));
   if (it == files.end()) return kFileNotFound;
   std::string data = std::move(it->second);
   files.erase(it);
   files[std::string(to)] = std::move(data);
-  return 0;
+  return {};
 }
 
 std::vector<std::string> MemoryDisk::List() {

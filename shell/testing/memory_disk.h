@@ -30,10 +30,10 @@ class MemoryDisk : public Disk {
   // The number of files open now.
   int open_files() const { return *open_files_; }
 
-  int Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
-  int Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
-  int Remove(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
+  DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
+  DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
+  DiskError Remove(std::string_view name) override;
+  DiskError Rename(std::string_view from, std::string_view to) override;
   std::vector<std::string> List() override;
 
  private:

@@ -24,16 +24,16 @@ class AddTest : public ::testing::Test {
 
 TEST_F(AddTest, ThreeCardsGrowTheFileBy285BytesAtItsEnd) {
   const std::string old =
-      CardBytes("Hansen", "Gade", "By", 1) + CardBytes("Jensen", "Vej", "By", 2);
+      CardBytes({"Hansen", "Gade", "By", 1}) + CardBytes({"Jensen", "Vej", "By", 2});
   vc.disk.files["kort.dat"] = old;
   vc.Line("kort");
   vc.Line("Olsen").Line("12345678901234567890").Line("Aarhus").Line("3").Line("j");
   vc.Line("").Line("").Line("").Line("-4").Line("");
   vc.Line("Æbelø").Line("ø").Line(std::string(20, 'z')).Line("$7FFF").Line("N");
   ASSERT_FALSE(RunAdd().script_exhausted);
-  EXPECT_EQ(vc.disk.Bytes("kort.dat"), old + CardBytes("Olsen", "123456789012345", "Aarhus", 3) +
-                                           CardBytes("", "", "", -4) +
-                                           CardBytes("Æbelø", "ø", std::string(20, 'z'), 32767));
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), old + CardBytes({"Olsen", "123456789012345", "Aarhus", 3}) +
+                                           CardBytes({"", "", "", -4}) +
+                                           CardBytes({"Æbelø", "ø", std::string(20, 'z'), 32767}));
 }
 
 TEST_F(AddTest, ThirdFieldLongerThanTwentyIsAskedAgain) {
@@ -57,7 +57,7 @@ TEST_F(AddTest, ScreenAndQuestion) {
 }
 
 TEST_F(AddTest, AppendsAfterTheLastWholeCardOfADamagedFile) {
-  const std::string card = CardBytes("a", "b", "c", 1);
+  const std::string card = CardBytes({"a", "b", "c", 1});
   std::string damaged = card;
   damaged[0] = static_cast<char>(255);  // a length byte above 30
   vc.disk.files["kort.dat"] = damaged + "tail";
@@ -65,7 +65,7 @@ TEST_F(AddTest, AppendsAfterTheLastWholeCardOfADamagedFile) {
   ASSERT_FALSE(RunAdd().script_exhausted);
   const std::string bytes = vc.disk.Bytes("kort.dat");
   EXPECT_EQ(bytes.substr(0, 95), damaged);  // untouched
-  EXPECT_EQ(bytes.substr(95), CardBytes("d", "e", "f", 2));
+  EXPECT_EQ(bytes.substr(95), CardBytes({"d", "e", "f", 2}));
 }
 
 TEST_F(AddTest, MissingFileShowsTheBanner) {

@@ -12,7 +12,7 @@ namespace vimo {
 namespace {
 
 TEST(CardRecord, NumberIsLittleEndianAtOffset93) {
-  const std::string bytes = CardBytes("a", "b", "c", -2);
+  const std::string bytes = CardBytes({"a", "b", "c", -2});
   EXPECT_EQ(static_cast<uint8_t>(bytes[93]), 0xFE);
   EXPECT_EQ(static_cast<uint8_t>(bytes[94]), 0xFF);
   EXPECT_EQ(bytes[0], 1);
@@ -20,7 +20,7 @@ TEST(CardRecord, NumberIsLittleEndianAtOffset93) {
   EXPECT_EQ(bytes[31], 1);
   EXPECT_EQ(bytes[62], 1);
   CardRecord card;
-  std::memcpy(&card, CardBytes("", "", "", 300).data(), kCardSize);
+  std::memcpy(&card, CardBytes({"", "", "", 300}).data(), kCardSize);
   EXPECT_EQ(static_cast<int16_t>(card.Number), 300);
 }
 
@@ -78,7 +78,7 @@ TEST_F(CardFileTest, EmptyNameNamesDotDat) {
 }
 
 TEST_F(CardFileTest, FrameRunsTheCommandOnTheOpenFileAndClosesIt) {
-  vc.disk.files["kort.dat"] = CardBytes("a", "b", "c", 1);
+  vc.disk.files["kort.dat"] = CardBytes({"a", "b", "c", 1});
   vc.Line("kort");
   static int64_t position_seen = -1;
   ASSERT_FALSE(vc.Run([] {
@@ -107,7 +107,7 @@ TEST_F(CardFileTest, FrameShowsTheBannerForAFileThatCannotBeOpened) {
 }
 
 TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCards) {
-  const std::string whole = CardBytes("a", "b", "c", 1) + CardBytes("d", "e", "f", 2);
+  const std::string whole = CardBytes({"a", "b", "c", 1}) + CardBytes({"d", "e", "f", 2});
   for (size_t length = 0; length <= whole.size(); ++length) {
     VirtualConsole vc;
     vc.disk.files["kort.dat"] = whole.substr(0, length);
@@ -121,7 +121,7 @@ TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCards) {
 }
 
 TEST_F(CardFileTest, ShortTailIsNotACard) {
-  vc.disk.files["kort.dat"] = CardBytes("a", "b", "c", 1) + CardBytes("d", "e", "f", 2) + "xyz";
+  vc.disk.files["kort.dat"] = CardBytes({"a", "b", "c", 1}) + CardBytes({"d", "e", "f", 2}) + "xyz";
   State.CardFile.Bind("kort.dat");
   ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
   LoadCardBuffer();

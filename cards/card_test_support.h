@@ -5,29 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "cards/card_file.h"
 #include "cards/card_record.h"
 #include "design/design_test_support.h"
-#include "shell/platform/cp865.h"
 #include "shell/testing/virtual_console.h"
 
 namespace vimo {
 
-// One card; texts are given as UTF-8. The bytes after each text are zero.
-inline std::string CardBytes(const std::string& name, const std::string& field2,
-                             const std::string& field3, int16_t number) {
-  CardRecord card{};
-  card.Name = Utf8ToCp865(name);
-  card.Field2 = Utf8ToCp865(field2);
-  card.Field3 = Utf8ToCp865(field3);
-  card.Number = number;
-  std::string bytes(kCardSize, '\0');
-  std::memcpy(bytes.data(), &card, kCardSize);
-  return bytes;
-}
+// One card; texts are given as UTF-8.
+struct TestCard {
+  std::string name;
+  std::string field2 = "";
+  std::string field3 = "";
+  int16_t number = 0;
+};
+
+// What fills the bytes after each text: zero in a card made afresh, or a mark
+// standing for the remnants of longer texts that were there before.
+inline constexpr char kZeroPadding = '\0';
+inline constexpr char kRemnantPadding = '#';
+
+CardRecord MakeCard(const TestCard& card, char padding = kZeroPadding);
+// The card's 95 bytes as the program writes them.
+std::string CardBytes(const TestCard& card, char padding = kZeroPadding);
+// The cards back to back: a card file.
+std::string CardFileBytes(const std::vector<TestCard>& cards, char padding = kZeroPadding);
 
 // A card-file command run as the main menu runs it, in the card-file frame
 // on kort.dat; the design files are there, so no first-run flow starts.

@@ -18,7 +18,7 @@ class CreateTest : public ::testing::Test {
 };
 
 TEST_F(CreateTest, WarningAnswersNLeaveTheFileAndOthersEmptyIt) {
-  const std::string old = CardBytes("gammel", "x", "y", 1);
+  const std::string old = CardBytes({"gammel", "x", "y", 1});
   for (const char* answer : {"N", "n", "", "j", "x"}) {
     vc.disk.files["kort.dat"] = old;
     vc.Line("kort").Line(answer);
@@ -45,9 +45,9 @@ TEST_F(CreateTest, CardsUntilThreeExclamationMarks) {
   vc.Line("!!!!").Line("1234567890123456789012345").Line("c").Line("$10");
   vc.Line("!!!");
   ASSERT_FALSE(vc.Run(CreateCommand).script_exhausted);
-  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardBytes("Hansen", "Storgade 1", "Odense", 12) +
-                                           CardBytes("!!! ", "a", "b", -7) +
-                                           CardBytes("!!!!", "12345678901234567890", "c", 16));
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardBytes({"Hansen", "Storgade 1", "Odense", 12}) +
+                                           CardBytes({"!!! ", "a", "b", -7}) +
+                                           CardBytes({"!!!!", "12345678901234567890", "c", 16}));
 }
 
 TEST_F(CreateTest, ExclamationMarksFirstGiveAnEmptyFile) {
@@ -60,7 +60,7 @@ TEST_F(CreateTest, NumbersOutsideTheCardRangeAreAskedAgain) {
   vc.Line("k").Line("j").Line("a").Line("b").Line("c").Line("40000").Line("-32769").Line("12a");
   vc.Line("32767").Line("!!!");
   ASSERT_FALSE(vc.Run(CreateCommand).script_exhausted);
-  EXPECT_EQ(vc.disk.Bytes("k.dat"), CardBytes("a", "b", "c", 32767));
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), CardBytes({"a", "b", "c", 32767}));
 }
 
 TEST_F(CreateTest, EntryScreenAndItsHints) {

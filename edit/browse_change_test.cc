@@ -40,7 +40,7 @@ class BrowseChangeTest : public CardCommandTest {
 };
 
 TEST_F(BrowseChangeTest, CardScreenShowsTheValuesWithoutLabels) {
-  UseFile(CardBytes("Hansen", "Gade 1", "Aarhus", -5) + CardBytes("Jensen", "", "", 0));
+  UseFile(CardBytes({"Hansen", "Gade 1", "Aarhus", -5}) + CardBytes({"Jensen", "", "", 0}));
   EXPECT_TRUE(Run().script_exhausted);
   EXPECT_EQ(vc.RowText(2), RowOf({{2, "ÆNDRE/OPDATERE"}, {50, "Videre...tryk retur"}}));
   EXPECT_EQ(vc.RowText(3), kRule);
@@ -58,12 +58,12 @@ TEST_F(BrowseChangeTest, CardScreenShowsTheValuesWithoutLabels) {
 // Enter on every card rewrites each card once with its own bytes, remnants
 // and a damaged length byte included; a one-card file is done after one.
 TEST_F(BrowseChangeTest, EnterOnEveryCardLeavesTheFileAsItWas) {
-  std::string odd = CardBytes("Jensen", "Vej", "By", 2);
+  std::string odd = CardBytes({"Jensen", "Vej", "By", 2});
   odd[31 + 10] = '#';                // a remnant after Field2
   odd[62] = static_cast<char>(255);  // Field3's length byte above 30
   const std::vector<std::string> files = {
-      CardBytes("Hansen", "Gade", "By", 1),
-      CardBytes("Hansen", "Gade", "By", 1) + odd + CardBytes("", "", "", -32768),
+      CardBytes({"Hansen", "Gade", "By", 1}),
+      CardBytes({"Hansen", "Gade", "By", 1}) + odd + CardBytes({"", "", "", -32768}),
   };
   for (const std::string& bytes : files) {
     const int cards = static_cast<int>(bytes.size() / kCardSize);
@@ -86,7 +86,7 @@ TEST_F(BrowseChangeTest, EnterOnEveryCardLeavesTheFileAsItWas) {
 // is written (one more write would find the disk full).
 TEST_F(BrowseChangeTest, EscapeOnTheThirdCardEndsTheWalk) {
   std::string bytes;
-  for (int i = 0; i < 5; ++i) bytes += CardBytes("Kort", "", "", static_cast<int16_t>(i));
+  for (int i = 0; i < 5; ++i) bytes += CardBytes({"Kort", "", "", static_cast<int16_t>(i)});
   UseFile(bytes);
   vc.disk.write_budget = 4 * kCardSize;  // Enter, Enter, the entry, Escape
   vc.Enter().Enter().Key('2').Line("ny").Escape();
@@ -95,18 +95,18 @@ TEST_F(BrowseChangeTest, EscapeOnTheThirdCardEndsTheWalk) {
   ASSERT_FALSE(r.ended) << r.report;
   EXPECT_EQ(vc.disk.write_budget, 0);
   std::string expected = bytes;
-  expected.replace(2 * kCardSize, kCardSize, CardBytes("Kort", "ny", "", 2));
+  expected.replace(2 * kCardSize, kCardSize, CardBytes({"Kort", "ny", "", 2}));
   EXPECT_EQ(File(), expected);
 }
 
 // A field entry is written back before the next key, and the card screen
 // comes back with the new value.
 TEST_F(BrowseChangeTest, FieldEntryIsWrittenAtOnceAndShownAgain) {
-  const std::string first = CardBytes("Hansen", "Gade", "By", 1);
-  UseFile(first + CardBytes("Jensen", "Vej", "By", 2));
+  const std::string first = CardBytes({"Hansen", "Gade", "By", 1});
+  UseFile(first + CardBytes({"Jensen", "Vej", "By", 2}));
   vc.Enter().Key('2').Line("Ny vej 3");
   EXPECT_TRUE(Run().script_exhausted);
-  EXPECT_EQ(File(), first + CardBytes("Jensen", "Ny vej 3", "By", 2));
+  EXPECT_EQ(File(), first + CardBytes({"Jensen", "Ny vej 3", "By", 2}));
   EXPECT_EQ(vc.RowText(2), RowOf({{2, "ÆNDRE/OPDATERE"}, {50, "Videre...tryk retur"}}));
   EXPECT_EQ(vc.RowText(11), RowOf({{11, "Ny vej 3"}, {60, "<< 2 - Adresse"}}));
   EXPECT_EQ(vc.RowText(8), RowOf({{11, "Jensen"}, {60, "<< 1 - Navn"}}));
@@ -119,7 +119,7 @@ TEST_F(BrowseChangeTest, EntryClearsTheHeadingAndTheValueRow) {
     SCOPED_TRACE(row);
     VirtualConsole fresh;
     InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 1);
+    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 1});
     fresh.Line("kort").Key(static_cast<uint8_t>(key));
     EXPECT_TRUE(fresh.Run([] { RunCardFileCommand(BrowseAndChange); }).script_exhausted);
     EXPECT_EQ(fresh.RowText(2), " SKRIV NYE DATA");
@@ -145,46 +145,46 @@ TEST_F(BrowseChangeTest, NumberEntry) {
     SCOPED_TRACE(std::string("'") + c.typed + "'");
     VirtualConsole fresh;
     InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 1);
+    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 1});
     fresh.Line("kort").Key('4').Line(c.typed);
     if (!c.accepted) fresh.Line("5");
     fresh.Enter();
     const RunResult r = fresh.Run([] { RunCardFileCommand(BrowseAndChange); });
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes("Hansen", "Gade", "By", c.number));
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes({"Hansen", "Gade", "By", c.number}));
   }
 }
 
 TEST_F(BrowseChangeTest, RejectedNumberRepeatsTheEntry) {
-  UseFile(CardBytes("Hansen", "Gade", "By", 1));
+  UseFile(CardBytes({"Hansen", "Gade", "By", 1}));
   vc.Key('4').Line("40000");
   EXPECT_TRUE(Run().script_exhausted);
   EXPECT_EQ(vc.RowText(2), " SKRIV NYE DATA");
   EXPECT_EQ(vc.RowText(15), "");
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 11);
   EXPECT_EQ(vc.screen().CursorScreenRow(), 15);
-  EXPECT_EQ(File(), CardBytes("Hansen", "Gade", "By", 1));
+  EXPECT_EQ(File(), CardBytes({"Hansen", "Gade", "By", 1}));
 }
 
 // Keys without a meaning are read past with nothing written; an extended
 // key is two keys, so F1 gives two of them, and a second code that is the
 // byte of "1" chooses the first field.
 TEST_F(BrowseChangeTest, KeysWithoutMeaningAreReadPast) {
-  UseFile(CardBytes("Hansen", "Gade", "By", 1));
+  UseFile(CardBytes({"Hansen", "Gade", "By", 1}));
   vc.disk.write_budget = 2 * kCardSize;  // the entry and the Escape
   vc.Key('x').Key('5').Key('0').Key(' ').Extended(scan::kF1).Extended('1').Line("Olsen").Escape();
   const RunResult r = Run();
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
   EXPECT_EQ(vc.disk.write_budget, 0);
-  EXPECT_EQ(File(), CardBytes("Olsen", "Gade", "By", 1));
+  EXPECT_EQ(File(), CardBytes({"Olsen", "Gade", "By", 1}));
 }
 
 // An empty file shows nothing and writes nothing; the short tail of a
 // damaged file is not a card and is neither read nor written.
 TEST_F(BrowseChangeTest, EmptyAndDamagedFiles) {
-  const std::string card = CardBytes("Hansen", "Gade", "By", 1);
+  const std::string card = CardBytes({"Hansen", "Gade", "By", 1});
   for (const std::string& bytes : {std::string(), std::string("kort"), card + card + "hale"}) {
     const int cards = static_cast<int>(bytes.size() / kCardSize);
     SCOPED_TRACE(bytes.size());

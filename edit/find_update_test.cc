@@ -41,9 +41,9 @@ class FindUpdateTest : public CardCommandTest {
 // and a last card; the search changes the Number of the card it finds to 7.
 TEST_F(FindUpdateTest, FindsTheFirstCardOfExactlyThatName) {
   const std::vector<std::string> cards = {
-      CardBytes("hansen", "a", "a", 10), CardBytes("Hansen ", "b", "b", 11),
-      CardBytes("Hansen", "c", "c", 12), CardBytes("", "d", "d", 13),
-      CardBytes("Hansen", "e", "e", 14), CardBytes("Olsen", "f", "f", 15),
+      CardBytes({"hansen", "a", "a", 10}), CardBytes({"Hansen ", "b", "b", 11}),
+      CardBytes({"Hansen", "c", "c", 12}), CardBytes({"", "d", "d", 13}),
+      CardBytes({"Hansen", "e", "e", 14}), CardBytes({"Olsen", "f", "f", 15}),
   };
   const struct {
     const char* search;
@@ -80,7 +80,7 @@ TEST_F(FindUpdateTest, FindsTheFirstCardOfExactlyThatName) {
 }
 
 TEST_F(FindUpdateTest, SearchPromptClearsTheRestOfRow24) {
-  UseFile(CardBytes("Hansen", "", "", 0));
+  UseFile(CardBytes({"Hansen", "", "", 0}));
   EXPECT_TRUE(Run().script_exhausted);
   EXPECT_EQ(vc.RowText(24), " Indtast navn du søger på:");
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 28);
@@ -102,7 +102,7 @@ TEST_F(FindUpdateTest, EmptyFileEndsQuietlyOnTheSearchScreen) {
 }
 
 TEST_F(FindUpdateTest, CardScreenAndQuestion) {
-  UseFile(CardBytes("Jensen", "x", "y", 1) + CardBytes("Hansen", "Gade 1", "Aarhus", -5));
+  UseFile(CardBytes({"Jensen", "x", "y", 1}) + CardBytes({"Hansen", "Gade 1", "Aarhus", -5}));
   vc.Line("Hansen");
   EXPECT_TRUE(Run().script_exhausted);
   EXPECT_EQ(vc.RowText(2), kFindHeading);
@@ -120,7 +120,7 @@ TEST_F(FindUpdateTest, CardScreenAndQuestion) {
 // Only an answer starting with j or J opens the editor; any other answer
 // still rewrites the card, unchanged, in its place.
 TEST_F(FindUpdateTest, OnlyJOpensTheEditorAndTheCardIsRewrittenEitherWay) {
-  const std::string card = CardBytes("Hansen", "Gade", "By", 3);
+  const std::string card = CardBytes({"Hansen", "Gade", "By", 3});
   const struct {
     const char* answer;
     bool edits;
@@ -146,11 +146,11 @@ TEST_F(FindUpdateTest, OnlyJOpensTheEditorAndTheCardIsRewrittenEitherWay) {
 // both changes. The other fields keep every byte, remnants and a damaged
 // length byte included, and so do the other cards.
 TEST_F(FindUpdateTest, TwoChangesGoToTheFoundRecordInOneWrite) {
-  std::string found = CardBytes("Hansen", "Gade", "By", 3);
+  std::string found = CardBytes({"Hansen", "Gade", "By", 3});
   found[31 + 5] = '#';                 // a remnant after Field2
   found[62] = static_cast<char>(200);  // Field3's length byte above 30
-  const std::string before = CardBytes("Andersen", "a", "b", 1);
-  const std::string after = CardBytes("Hansen", "c", "d", 2);
+  const std::string before = CardBytes({"Andersen", "a", "b", 1});
+  const std::string after = CardBytes({"Hansen", "c", "d", 2});
   UseFile(before + found + after);
   vc.disk.write_budget = kCardSize;
   vc.Line("Hansen").Line("j").Key('1').Line("Hansen-Berg").Key('4').Line("-123").Escape();
@@ -159,7 +159,7 @@ TEST_F(FindUpdateTest, TwoChangesGoToTheFoundRecordInOneWrite) {
   ASSERT_FALSE(r.ended) << r.report;
 
   std::string changed = found;
-  const std::string name = CardBytes("Hansen-Berg", "", "", 0).substr(0, 31);
+  const std::string name = CardBytes({"Hansen-Berg", "", "", 0}).substr(0, 31);
   changed.replace(0, 31, name);
   changed[93] = static_cast<char>(-123 & 0xFF);
   changed[94] = static_cast<char>(0xFF);
@@ -182,7 +182,7 @@ TEST_F(FindUpdateTest, EntryScreenKeepsOnlyTheChosenPrompt) {
     SCOPED_TRACE(c.row);
     VirtualConsole fresh;
     InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 3);
+    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 3});
     fresh.Line("kort").Line("Hansen").Line("j").Key(c.key);
     EXPECT_TRUE(fresh.Run([] { RunCardFileCommand(FindAndUpdate); }).script_exhausted);
     EXPECT_EQ(fresh.RowText(2), " SKRIV NYE DATA");
@@ -200,7 +200,7 @@ TEST_F(FindUpdateTest, EntryScreenKeepsOnlyTheChosenPrompt) {
 // After an entry the card is not shown again: the legend and the key prompt
 // are drawn over the last entry screen.
 TEST_F(FindUpdateTest, LegendAndKeyPromptGoOverTheLastEntryScreen) {
-  UseFile(CardBytes("Hansen", "Gade", "By", 3));
+  UseFile(CardBytes({"Hansen", "Gade", "By", 3}));
   vc.Line("Hansen").Line("j").Key('2').Line("Vej 9");
   EXPECT_TRUE(Run().script_exhausted);
   EXPECT_EQ(vc.RowText(2), " SKRIV NYE DATA");
@@ -229,19 +229,19 @@ TEST_F(FindUpdateTest, NumberEntry) {
     SCOPED_TRACE(std::string("'") + c.typed + "'");
     VirtualConsole fresh;
     InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes("Hansen", "Gade", "By", 3);
+    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 3});
     fresh.Line("kort").Line("Hansen").Line("j").Key('4').Line(c.typed);
     if (!c.accepted) fresh.Line("5");
     fresh.Escape();
     const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes("Hansen", "Gade", "By", c.number));
+    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes({"Hansen", "Gade", "By", c.number}));
   }
 }
 
 TEST_F(FindUpdateTest, RejectedNumberRedrawsTheWholeEntryScreen) {
-  UseFile(CardBytes("Hansen", "Gade", "By", 3));
+  UseFile(CardBytes({"Hansen", "Gade", "By", 3}));
   vc.Line("Hansen").Line("j").Key('4').Line("12a");
   EXPECT_TRUE(Run().script_exhausted);
   EXPECT_EQ(vc.RowText(2), " SKRIV NYE DATA");
@@ -249,18 +249,18 @@ TEST_F(FindUpdateTest, RejectedNumberRedrawsTheWholeEntryScreen) {
   EXPECT_EQ(vc.RowText(16), "");
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 35);
   EXPECT_EQ(vc.screen().CursorScreenRow(), 15);
-  EXPECT_EQ(File(), CardBytes("Hansen", "Gade", "By", 3));
+  EXPECT_EQ(File(), CardBytes({"Hansen", "Gade", "By", 3}));
 }
 
 // An extended key is two keys: F1's 0 and 59 mean nothing, while a second
 // code that is the byte of "3" chooses field 3.
 TEST_F(FindUpdateTest, ExtendedKeyIsTwoKeys) {
-  UseFile(CardBytes("Hansen", "Gade", "By", 3));
+  UseFile(CardBytes({"Hansen", "Gade", "By", 3}));
   vc.Line("Hansen").Line("j").Extended(scan::kF1).Extended('3').Line("Odense").Escape();
   const RunResult r = Run();
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
-  EXPECT_EQ(File(), CardBytes("Hansen", "Gade", "Odense", 3));
+  EXPECT_EQ(File(), CardBytes({"Hansen", "Gade", "Odense", 3}));
 }
 
 // A card beyond the 32768th is found and written back in its own place.
@@ -268,15 +268,15 @@ TEST_F(FindUpdateTest, FindsAndRewritesACardBeyondSixteenBitPositions) {
   const int count = 40'001;
   std::string bytes;
   bytes.reserve(static_cast<size_t>(count) * kCardSize);
-  for (int i = 0; i < count - 1; ++i) bytes += CardBytes("Kort", "", "", static_cast<int16_t>(i));
-  bytes += CardBytes("Sidst", "", "", 0);
+  for (int i = 0; i < count - 1; ++i) bytes += CardBytes({"Kort", "", "", static_cast<int16_t>(i)});
+  bytes += CardBytes({"Sidst", "", "", 0});
   UseFile(bytes);
   vc.Line("Sidst").Line("j").Key('4').Line("9").Escape();
   const RunResult r = Run();
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
   ASSERT_EQ(File().size(), bytes.size());
-  EXPECT_EQ(CardAt(File(), count - 1), CardBytes("Sidst", "", "", 9));
+  EXPECT_EQ(CardAt(File(), count - 1), CardBytes({"Sidst", "", "", 9}));
   EXPECT_TRUE(File().compare(0, bytes.size() - kCardSize, bytes, 0, bytes.size() - kCardSize) == 0);
 }
 
@@ -284,7 +284,7 @@ TEST_F(FindUpdateTest, FindsAndRewritesACardBeyondSixteenBitPositions) {
 // whole card gives the message, a match there is rewritten, and the tail
 // stays as it was.
 TEST_F(FindUpdateTest, ShortTailOfADamagedFileIsNotACard) {
-  const std::string cards = CardBytes("Jensen", "", "", 1) + CardBytes("Hansen", "", "", 2);
+  const std::string cards = CardBytes({"Jensen", "", "", 1}) + CardBytes({"Hansen", "", "", 2});
   const std::string tail = "\x06Olsen";
   for (const bool match : {false, true}) {
     SCOPED_TRACE(match);
@@ -302,7 +302,7 @@ TEST_F(FindUpdateTest, ShortTailOfADamagedFileIsNotACard) {
     ASSERT_FALSE(r.ended) << r.report;
     if (match) {
       EXPECT_EQ(fresh.disk.Bytes("kort.dat"),
-                CardBytes("Jensen", "", "", 1) + CardBytes("Hansen", "", "", 8) + tail);
+                CardBytes({"Jensen", "", "", 1}) + CardBytes({"Hansen", "", "", 8}) + tail);
     } else {
       EXPECT_EQ(fresh.RowText(8), "     Kunne ikke finde \"Olsen\"");
       EXPECT_EQ(fresh.disk.Bytes("kort.dat"), cards + tail);
@@ -311,14 +311,14 @@ TEST_F(FindUpdateTest, ShortTailOfADamagedFileIsNotACard) {
 }
 
 TEST_F(FindUpdateTest, FailedWriteEndsTheRunWithTheReport) {
-  UseFile(CardBytes("Hansen", "", "", 2));
+  UseFile(CardBytes({"Hansen", "", "", 2}));
   vc.disk.write_budget = 0;
   vc.Line("Hansen").Line("n");
   const RunResult r = Run();
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 101);
   EXPECT_NE(r.report.find("kort.dat"), std::string::npos) << r.report;
-  EXPECT_EQ(File(), CardBytes("Hansen", "", "", 2));
+  EXPECT_EQ(File(), CardBytes({"Hansen", "", "", 2}));
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(OutputChoice, ScreenListingIsInTheUsersColoursAndPrintsNothing) {
   design.background = 3;
   design.text_colour = 15;
   InstallDesignFiles(vc.disk, design);
-  vc.disk.files["kort.dat"] = CardBytes("Hansen", "Gade 1", "Aarhus", 42);
+  vc.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade 1", "Aarhus", 42});
   vc.Key('s').Line("kort").Key(' ');
   ASSERT_FALSE(vc.Run(ChooseOutput).script_exhausted);
   EXPECT_EQ(vc.CellAt(2, 2), (Cell{'I', 15, 3}));

@@ -20,12 +20,12 @@ std::string B(int n) { return std::string(n, ' '); }
 
 // Three cards, the last one holding bytes below 32 in its name.
 std::string SmallFile() {
-  std::string odd = CardBytes("abcde", "", "", 32767);
+  std::string odd = CardBytes({"abcde", "", "", 32767});
   odd[2] = 1;
   odd[3] = 10;
   odd[4] = 13;
-  return CardBytes("Hansen", "Gade 1", "Aarhus", 42) +
-         CardBytes("Æbelø", "Søndergade 10", "Ørsted", -7) + odd;
+  return CardBytes({"Hansen", "Gade 1", "Aarhus", 42}) +
+         CardBytes({"Æbelø", "Søndergade 10", "Ørsted", -7}) + odd;
 }
 
 // What the printer takes for SmallFile() as kort.dat with the default labels.
@@ -44,7 +44,7 @@ std::string SmallFilePrintout() {
 std::string NumberedCards(int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i)
-    bytes += CardBytes("Kort " + std::to_string(i), "Gade", "By", static_cast<int16_t>(i));
+    bytes += CardBytes({"Kort " + std::to_string(i), "Gade", "By", static_cast<int16_t>(i)});
   return bytes;
 }
 
@@ -109,7 +109,7 @@ TEST_F(PrinterListingTest, FormFeedAndPageLineAfterEveryFiftyCards) {
 
 TEST_F(PrinterListingTest, MoreCardsThanA16BitCountAndPagesPast255) {
   std::string cards;
-  const std::string card = CardBytes("Kort", "", "", 1);
+  const std::string card = CardBytes({"Kort", "", "", 1});
   for (int i = 0; i < 40000; ++i) cards += card;
   ASSERT_FALSE(Print(cards).script_exhausted);
   const std::string& out = vc.printer.output;

@@ -20,7 +20,7 @@ const std::string kRule(80, '-');
 std::string NumberedCards(int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i)
-    bytes += CardBytes("Kort " + std::to_string(i), "Gade", "By", static_cast<int16_t>(i));
+    bytes += CardBytes({"Kort " + std::to_string(i), "Gade", "By", static_cast<int16_t>(i)});
   return bytes;
 }
 
@@ -60,7 +60,7 @@ class ScreenListingTest : public ::testing::Test {
 };
 
 TEST_F(ScreenListingTest, OneCard) {
-  ASSERT_TRUE(List(CardBytes("Hansen", "Gade 1", "Aarhus", -42), 0).script_exhausted);
+  ASSERT_TRUE(List(CardBytes({"Hansen", "Gade 1", "Aarhus", -42}), 0).script_exhausted);
   EXPECT_EQ(vc.RowText(2),
             " Indhold af filen: kort.dat" + std::string(27, ' ') + "* Slut på fil *");
   ExpectEndStep();
@@ -147,7 +147,7 @@ TEST(ScreenListing, LongTextsWidenTheLine) {
     VirtualConsole vc;
     InstallDesignFiles(vc.disk);
     vc.disk.files["kort.dat"] =
-        CardBytes(c.name, c.field2, c.field3, 1) + CardBytes("Næste", "", "", 2);
+        CardBytes({c.name, c.field2, c.field3, 1}) + CardBytes({"Næste", "", "", 2});
     vc.Key('s').Line("kort");
     ASSERT_TRUE(vc.Run(ChooseOutput).script_exhausted);
     EXPECT_EQ(vc.RowText(7), c.row7) << c.field2;
@@ -182,7 +182,7 @@ TEST(ScreenListing, NineOrTenCharacterFourthLabelMovesTheCardsDownARow) {
 TEST_F(ScreenListingTest, ControlBytesShowAsGlyphs) {
   // Bytes that the console takes as bell, backspace, line feed and carriage
   // return are glyphs too in stored data.
-  std::string card = CardBytes("abcdefgh", "", "", 0);
+  std::string card = CardBytes({"abcdefgh", "", "", 0});
   const char bytes[] = {1, 12, 27, 7, 8, 10, 13};
   for (int i = 0; i < 7; ++i) card[1 + i] = bytes[i];
   ASSERT_TRUE(List(card, 0).script_exhausted);
@@ -194,10 +194,10 @@ TEST_F(ScreenListingTest, ControlBytesShowAsGlyphs) {
 
 TEST_F(ScreenListingTest, MoreCardsThanA16BitCountHolds) {
   constexpr int kCards = 32769;
-  const std::string card = CardBytes("Kort", "", "", 1);
+  const std::string card = CardBytes({"Kort", "", "", 1});
   std::string cards;
   for (int i = 1; i < kCards; ++i) cards += card;
-  cards += CardBytes("Sidste", "", "", 2);
+  cards += CardBytes({"Sidste", "", "", 2});
   ASSERT_FALSE(List(cards, kCards / 8 + 1).script_exhausted);
   EXPECT_EQ(vc.keys_left(), 0u);
   EXPECT_EQ(vc.Text(1, 7, 7), "Sidste ");  // alone on the last page

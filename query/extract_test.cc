@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_test_support.h"
 #include "design/design_test_support.h"
-#include "query/test_cards.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
 #include "shell/program_state.h"
@@ -22,7 +22,7 @@ class ExtractTest : public ::testing::Test {
   void SetUp() override { InstallDesignFiles(vc.disk); }
 
   void WriteCards(const std::vector<TestCard>& cards, const std::string& file = "kort.dat") {
-    vc.disk.files[file] = CardFileBytes(cards);
+    vc.disk.files[file] = CardFileBytes(cards, kRemnantPadding);
   }
 
   // Row 2 from column 45, the criterion line, without trailing blanks.

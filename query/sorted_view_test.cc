@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cards/card_file.h"
+#include "cards/card_test_support.h"
 #include "design/design_test_support.h"
-#include "query/test_cards.h"
 #include "shell/platform/cp865.h"
 #include "shell/program_state.h"
 #include "shell/testing/virtual_console.h"
@@ -27,7 +27,7 @@ RunResult RunView(VirtualConsole& vc, const std::string& bytes, int keys) {
   return vc.Run([] { RunCardFileCommand(SortedView); });
 }
 RunResult RunView(VirtualConsole& vc, const std::vector<TestCard>& cards, int keys) {
-  return RunView(vc, CardFileBytes(cards), keys);
+  return RunView(vc, CardFileBytes(cards, kRemnantPadding), keys);
 }
 
 std::vector<std::string> BufferNames() {
@@ -49,7 +49,7 @@ TEST(SortedView, OrdersByCodePageBytesAPrefixFirst) {
     const int row = 6 + 2 * static_cast<int>(i);
     EXPECT_EQ(vc.RowText(row), "     " + shown[i]) << row;
   }
-  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardFileBytes(cards));
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardFileBytes(cards, kRemnantPadding));
 }
 
 TEST(SortedView, EqualNamesKeepFileOrderAndTheWholeCardMoves) {
@@ -66,7 +66,7 @@ TEST(SortedView, EqualNamesKeepFileOrderAndTheWholeCardMoves) {
              std::to_string(static_cast<int16_t>(card.Number)) + " ";
   }
   EXPECT_EQ(order, "xb2 zf6 yd4 1a1 2c3 3e-5 ");
-  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardFileBytes(cards));
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardFileBytes(cards, kRemnantPadding));
   EXPECT_EQ(vc.disk.open_files(), 0);
 }
 
@@ -125,7 +125,8 @@ TEST(SortedView, NoLimitOfFiveHundredCards) {
 
 TEST(SortedView, OnlyTheWholeCardsOfADamagedFile) {
   VirtualConsole vc;
-  const std::string bytes = CardFileBytes({{"Bente"}, {"Anne"}}) + std::string(40, 'x');
+  const std::string bytes =
+      CardFileBytes({{"Bente"}, {"Anne"}}, kRemnantPadding) + std::string(40, 'x');
   const RunResult r = RunView(vc, bytes, 1);
   ASSERT_FALSE(r.ended) << r.report;
   EXPECT_EQ(BufferNames(), (std::vector<std::string>{"Anne", "Bente"}));

@@ -1,0 +1,30 @@
+#include "cards/card_test_support.h"
+
+#include <cstring>
+
+#include "shell/platform/cp865.h"
+
+namespace vimo {
+
+CardRecord MakeCard(const TestCard& card, char padding) {
+  CardRecord record;
+  std::memset(&record, padding, sizeof record);
+  record.Name = Utf8ToCp865(card.name);
+  record.Field2 = Utf8ToCp865(card.field2);
+  record.Field3 = Utf8ToCp865(card.field3);
+  record.Number = card.number;
+  return record;
+}
+
+std::string CardBytes(const TestCard& card, char padding) {
+  const CardRecord record = MakeCard(card, padding);
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string CardFileBytes(const std::vector<TestCard>& cards, char padding) {
+  std::string bytes;
+  for (const TestCard& card : cards) bytes += CardBytes(card, padding);
+  return bytes;
+}
+
+}  // namespace vimo

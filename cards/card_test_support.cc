@@ -27,4 +27,16 @@ std::string CardFileBytes(const std::vector<TestCard>& cards, char padding) {
   return bytes;
 }
 
+FreshCardRun RunOnFreshCardFile(void (*command)(), const std::string& bytes,
+                                const std::function<void(VirtualConsole&)>& script) {
+  FreshCardRun run{{}, std::make_unique<VirtualConsole>()};
+  VirtualConsole& vc = *run.console;
+  InstallDesignFiles(vc.disk);
+  vc.disk.files["kort.dat"] = bytes;
+  vc.Line("kort");
+  script(vc);
+  run.result = vc.Run([command] { RunCardFileCommand(command); });
+  return run;
+}
+
 }  // namespace vimo

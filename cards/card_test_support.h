@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,20 @@ class CardCommandTest : public ::testing::Test {
 
   VirtualConsole vc;
 };
+
+// One card-file command as CardCommandTest runs it, but on a program of its
+// own: for the cases of a table, each from a fresh start. `script` adds the
+// keys after the file name, and whatever else the case sets up on the
+// console (a write budget, say).
+struct FreshCardRun {
+  RunResult result;
+  std::unique_ptr<VirtualConsole> console;  // the screen and disk as the command left them
+
+  const VirtualConsole& vc() const { return *console; }
+  const std::string& File() const { return console->disk.Bytes("kort.dat"); }
+};
+FreshCardRun RunOnFreshCardFile(void (*command)(), const std::string& bytes,
+                                const std::function<void(VirtualConsole&)>& script);
 
 }  // namespace vimo
 

@@ -68,17 +68,17 @@ TEST_F(BrowseChangeTest, EnterOnEveryCardLeavesTheFileAsItWas) {
   for (const std::string& bytes : files) {
     const int cards = static_cast<int>(bytes.size() / kCardSize);
     SCOPED_TRACE(cards);
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = bytes;
-    fresh.disk.write_budget = int64_t{kCardSize} * cards;  // one write per card
-    fresh.Line("kort");
-    for (int i = 0; i < cards; ++i) fresh.Enter();
-    const RunResult r = fresh.Run([] { RunCardFileCommand(BrowseAndChange); });
+    const FreshCardRun run =
+        RunOnFreshCardFile(BrowseAndChange, bytes, [&](VirtualConsole& console) {
+          console.disk.write_budget = int64_t{kCardSize} * cards;  // one write per card
+          for (int i = 0; i < cards; ++i) console.Enter();
+        });
+    const RunResult& r = run.result;
+    const VirtualConsole& fresh = run.vc();
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
     EXPECT_EQ(fresh.disk.write_budget, 0);
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), bytes);
+    EXPECT_EQ(run.File(), bytes);
   }
 }
 
@@ -117,11 +117,11 @@ TEST_F(BrowseChangeTest, FieldEntryIsWrittenAtOnceAndShownAgain) {
 TEST_F(BrowseChangeTest, EntryClearsTheHeadingAndTheValueRow) {
   for (const auto& [key, row] : {std::pair{'1', 8}, {'2', 11}, {'3', 13}, {'4', 15}}) {
     SCOPED_TRACE(row);
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 1});
-    fresh.Line("kort").Key(static_cast<uint8_t>(key));
-    EXPECT_TRUE(fresh.Run([] { RunCardFileCommand(BrowseAndChange); }).script_exhausted);
+    const FreshCardRun run = RunOnFreshCardFile(
+        BrowseAndChange, CardBytes({"Hansen", "Gade", "By", 1}),
+        [k = static_cast<uint8_t>(key)](VirtualConsole& console) { console.Key(k); });
+    const VirtualConsole& fresh = run.vc();
+    EXPECT_TRUE(run.result.script_exhausted);
     EXPECT_EQ(fresh.RowText(2), " SKRIV NYE DATA");
     EXPECT_EQ(fresh.RowText(row), "");
     EXPECT_EQ(fresh.screen().CursorScreenColumn(), 11);
@@ -143,16 +143,16 @@ TEST_F(BrowseChangeTest, NumberEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("'") + c.typed + "'");
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 1});
-    fresh.Line("kort").Key('4').Line(c.typed);
-    if (!c.accepted) fresh.Line("5");
-    fresh.Enter();
-    const RunResult r = fresh.Run([] { RunCardFileCommand(BrowseAndChange); });
+    const FreshCardRun run = RunOnFreshCardFile(
+        BrowseAndChange, CardBytes({"Hansen", "Gade", "By", 1}), [&](VirtualConsole& console) {
+          console.Key('4').Line(c.typed);
+          if (!c.accepted) console.Line("5");
+          console.Enter();
+        });
+    const RunResult& r = run.result;
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes({"Hansen", "Gade", "By", c.number}));
+    EXPECT_EQ(run.File(), CardBytes({"Hansen", "Gade", "By", c.number}));
   }
 }
 
@@ -188,16 +188,16 @@ TEST_F(BrowseChangeTest, EmptyAndDamagedFiles) {
   for (const std::string& bytes : {std::string(), std::string("kort"), card + card + "hale"}) {
     const int cards = static_cast<int>(bytes.size() / kCardSize);
     SCOPED_TRACE(bytes.size());
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = bytes;
-    fresh.disk.write_budget = int64_t{kCardSize} * cards;
-    fresh.Line("kort");
-    for (int i = 0; i < cards; ++i) fresh.Enter();
-    const RunResult r = fresh.Run([] { RunCardFileCommand(BrowseAndChange); });
+    const FreshCardRun run =
+        RunOnFreshCardFile(BrowseAndChange, bytes, [&](VirtualConsole& console) {
+          console.disk.write_budget = int64_t{kCardSize} * cards;
+          for (int i = 0; i < cards; ++i) console.Enter();
+        });
+    const RunResult& r = run.result;
+    const VirtualConsole& fresh = run.vc();
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), bytes);
+    EXPECT_EQ(run.File(), bytes);
     if (cards == 0) {
       EXPECT_EQ(fresh.RowText(21), "");  // no card screen
     }

@@ -54,16 +54,17 @@ TEST_F(FindUpdateTest, FindsTheFirstCardOfExactlyThatName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("'") + c.search + "'");
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = Join(cards);
-    fresh.Line("kort").Line(c.search);
-    if (c.found >= 0) {
-      fresh.Line("j").Key('4').Line("7").Escape();
-    } else {
-      fresh.Key(' ');  // the key prompt
-    }
-    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    const FreshCardRun run =
+        RunOnFreshCardFile(FindAndUpdate, Join(cards), [&](VirtualConsole& console) {
+          console.Line(c.search);
+          if (c.found >= 0) {
+            console.Line("j").Key('4').Line("7").Escape();
+          } else {
+            console.Key(' ');  // the key prompt
+          }
+        });
+    const RunResult& r = run.result;
+    const VirtualConsole& fresh = run.vc();
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
     std::vector<std::string> expected = cards;
@@ -75,7 +76,7 @@ TEST_F(FindUpdateTest, FindsTheFirstCardOfExactlyThatName) {
       EXPECT_EQ(fresh.RowText(6), "");  // the search line goes
       EXPECT_EQ(fresh.Text(26, 24, 33), "Tryk på en tast for at forsætte..");
     }
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), Join(expected));
+    EXPECT_EQ(run.File(), Join(expected));
   }
 }
 
@@ -127,17 +128,17 @@ TEST_F(FindUpdateTest, OnlyJOpensTheEditorAndTheCardIsRewrittenEitherWay) {
   } cases[] = {{"j", true}, {"J", true}, {"ja", true}, {" j", false}, {"", false}, {"n", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("'") + c.answer + "'");
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = card;
-    fresh.disk.write_budget = kCardSize;  // exactly one write
-    fresh.Line("kort").Line("Hansen").Line(c.answer);
-    if (c.edits) fresh.Escape();
-    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    const FreshCardRun run = RunOnFreshCardFile(FindAndUpdate, card, [&](VirtualConsole& console) {
+      console.disk.write_budget = kCardSize;  // exactly one write
+      console.Line("Hansen").Line(c.answer);
+      if (c.edits) console.Escape();
+    });
+    const RunResult& r = run.result;
+    const VirtualConsole& fresh = run.vc();
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
     EXPECT_EQ(fresh.disk.write_budget, 0);
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), card);
+    EXPECT_EQ(run.File(), card);
     EXPECT_EQ(fresh.RowText(23).substr(0, 10), c.edits ? "----------" : "");  // the legend's rule
   }
 }
@@ -180,11 +181,11 @@ TEST_F(FindUpdateTest, EntryScreenKeepsOnlyTheChosenPrompt) {
                {'4', 15, "Skriv nyt Tlf:"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 3});
-    fresh.Line("kort").Line("Hansen").Line("j").Key(c.key);
-    EXPECT_TRUE(fresh.Run([] { RunCardFileCommand(FindAndUpdate); }).script_exhausted);
+    const FreshCardRun run = RunOnFreshCardFile(
+        FindAndUpdate, CardBytes({"Hansen", "Gade", "By", 3}),
+        [&](VirtualConsole& console) { console.Line("Hansen").Line("j").Key(c.key); });
+    const VirtualConsole& fresh = run.vc();
+    EXPECT_TRUE(run.result.script_exhausted);
     EXPECT_EQ(fresh.RowText(2), " SKRIV NYE DATA");
     EXPECT_EQ(fresh.RowText(3), kRule);
     EXPECT_EQ(fresh.RowText(23), kRule);
@@ -227,16 +228,16 @@ TEST_F(FindUpdateTest, NumberEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("'") + c.typed + "'");
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = CardBytes({"Hansen", "Gade", "By", 3});
-    fresh.Line("kort").Line("Hansen").Line("j").Key('4').Line(c.typed);
-    if (!c.accepted) fresh.Line("5");
-    fresh.Escape();
-    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    const FreshCardRun run = RunOnFreshCardFile(
+        FindAndUpdate, CardBytes({"Hansen", "Gade", "By", 3}), [&](VirtualConsole& console) {
+          console.Line("Hansen").Line("j").Key('4').Line(c.typed);
+          if (!c.accepted) console.Line("5");
+          console.Escape();
+        });
+    const RunResult& r = run.result;
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(fresh.disk.Bytes("kort.dat"), CardBytes({"Hansen", "Gade", "By", c.number}));
+    EXPECT_EQ(run.File(), CardBytes({"Hansen", "Gade", "By", c.number}));
   }
 }
 
@@ -288,24 +289,25 @@ TEST_F(FindUpdateTest, ShortTailOfADamagedFileIsNotACard) {
   const std::string tail = "\x06Olsen";
   for (const bool match : {false, true}) {
     SCOPED_TRACE(match);
-    VirtualConsole fresh;
-    InstallDesignFiles(fresh.disk);
-    fresh.disk.files["kort.dat"] = cards + tail;
-    fresh.Line("kort").Line(match ? "Hansen" : "Olsen");
-    if (match) {
-      fresh.Line("j").Key('4').Line("8").Escape();
-    } else {
-      fresh.Key(' ');
-    }
-    const RunResult r = fresh.Run([] { RunCardFileCommand(FindAndUpdate); });
+    const FreshCardRun run =
+        RunOnFreshCardFile(FindAndUpdate, cards + tail, [&](VirtualConsole& console) {
+          console.Line(match ? "Hansen" : "Olsen");
+          if (match) {
+            console.Line("j").Key('4').Line("8").Escape();
+          } else {
+            console.Key(' ');
+          }
+        });
+    const RunResult& r = run.result;
+    const VirtualConsole& fresh = run.vc();
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
     if (match) {
-      EXPECT_EQ(fresh.disk.Bytes("kort.dat"),
+      EXPECT_EQ(run.File(),
                 CardBytes({"Jensen", "", "", 1}) + CardBytes({"Hansen", "", "", 8}) + tail);
     } else {
       EXPECT_EQ(fresh.RowText(8), "     Kunne ikke finde \"Olsen\"");
-      EXPECT_EQ(fresh.disk.Bytes("kort.dat"), cards + tail);
+      EXPECT_EQ(run.File(), cards + tail);
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "cards/card_entry.h"
 
+#include <optional>
+
 #include "cards/card_number.h"
 #include "shell/platform/console.h"
 #include "shell/platform/line_input.h"
@@ -13,13 +15,12 @@ std::string ReadEntryField(int row, int capacity) {
 }
 
 int16_t ReadEntryNumber(void (*before)()) {
-  int16_t number = 0;
   for (;;) {
     if (before) before();
     MoveCursor(25, 15);
     ClearToRowEnd();
     MoveCursor(25, 15);
-    if (ParseCardNumber(ReadLine(20), &number)) return number;
+    if (const std::optional<int16_t> number = ParseCardNumber(ReadLine(20))) return *number;
   }
 }
 

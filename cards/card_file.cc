@@ -1,5 +1,6 @@
 #include "cards/card_file.h"
 
+#include <optional>
 #include <string>
 
 #include "shell/platform/console.h"
@@ -16,9 +17,8 @@ void ListCardFiles() {
   // Below the screen the move is ignored and each name follows the one
   // before it at the cursor.
   int row = 8;
-  std::string name;
-  for (bool found = SearchFirst("*.dat", &name); found; found = SearchNext(&name)) {
-    WriteAt(65, row++, name);
+  for (std::optional<std::string> name = SearchFirst("*.dat"); name; name = SearchNext()) {
+    WriteAt(65, row++, *name);
   }
 }
 

@@ -3,20 +3,17 @@
 #define VIMO_CARDS_CARD_NUMBER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vimo {
 
 // A typed text as a card number: leading blanks, an optional sign, then
 // decimal digits or "$" and hexadecimal digits, and nothing after them.
-struct ParsedNumber {
-  int32_t value;  // 0 when not valid
-  bool valid;
-};
-ParsedNumber ParseNumber(std::string_view text);
+std::optional<int32_t> ParseNumber(std::string_view text);
 
 // ParseNumber, and the value fits a card's Number (-32768..32767).
-bool ParseCardNumber(std::string_view text, int16_t* number);
+std::optional<int16_t> ParseCardNumber(std::string_view text);
 
 }  // namespace vimo
 

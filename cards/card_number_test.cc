@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vimo {
 namespace {
 
@@ -24,22 +26,18 @@ TEST(ParseNumber, Table) {
       // clang-format on
   };
   for (const auto& c : cases) {
-    const ParsedNumber p = ParseNumber(c.text);
-    EXPECT_EQ(p.valid, c.valid) << "'" << c.text << "'";
-    EXPECT_EQ(p.value, c.value) << "'" << c.text << "'";
+    const std::optional<int32_t> p = ParseNumber(c.text);
+    EXPECT_EQ(p.has_value(), c.valid) << "'" << c.text << "'";
+    EXPECT_EQ(p.value_or(0), c.value) << "'" << c.text << "'";
   }
 }
 
 TEST(ParseCardNumber, OnlyValuesThatFitANumber) {
-  int16_t n = 0;
-  EXPECT_TRUE(ParseCardNumber("32767", &n));
-  EXPECT_EQ(n, 32767);
-  EXPECT_TRUE(ParseCardNumber("-32768", &n));
-  EXPECT_EQ(n, -32768);
-  EXPECT_FALSE(ParseCardNumber("32768", &n));
-  EXPECT_FALSE(ParseCardNumber("40000", &n));
-  EXPECT_FALSE(ParseCardNumber("$FFFF", &n));  // 65535, not -1
-  EXPECT_EQ(n, -32768);
+  EXPECT_EQ(ParseCardNumber("32767"), std::optional<int16_t>(32767));
+  EXPECT_EQ(ParseCardNumber("-32768"), std::optional<int16_t>(-32768));
+  EXPECT_EQ(ParseCardNumber("32768"), std::nullopt);
+  EXPECT_EQ(ParseCardNumber("40000"), std::nullopt);
+  EXPECT_EQ(ParseCardNumber("$FFFF"), std::nullopt);  // 65535, not -1
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "design/colours.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "design/design_file.h"
@@ -33,10 +34,9 @@ uint8_t AskColour(int row, std::string_view prompt, int highest) {
     MoveCursor(6, row);
     ClearToRowEnd();
     WriteAt(6, row, prompt);
-    int64_t value = -1;
-    const bool whole = ReadInteger(&value);
+    const std::optional<int64_t> value = ReadInteger();
     FinishLine();
-    if (whole && value >= 0 && value <= highest) return static_cast<uint8_t>(value);
+    if (value && *value >= 0 && *value <= highest) return static_cast<uint8_t>(*value);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "edit/card_editing.h"
 
+#include <optional>
+
 #include "cards/card_number.h"
 #include "shell/platform/console.h"
 #include "shell/platform/line_input.h"
@@ -28,11 +30,12 @@ void ShowCardValues(int column) {
 }
 
 int16_t ReadChangedNumber(void (*prepare)()) {
-  int16_t number = 0;
+  std::optional<int16_t> number;
   do {
     prepare();
-  } while (!ParseCardNumber(ReadLine(5), &number));
-  return number;
+    number = ParseCardNumber(ReadLine(5));
+  } while (!number);
+  return *number;
 }
 
 }  // namespace vimo

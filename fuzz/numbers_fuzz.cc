@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "cards/card_number.h"
@@ -32,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  const vimo::ParsedNumber parsed = vimo::ParseNumber(text);
-  if (!parsed.valid && parsed.value != 0) std::abort();
+  // A number that parses as a card number is the same number.
+  const std::optional<int32_t> parsed = vimo::ParseNumber(text);
+  const std::optional<int16_t> card = vimo::ParseCardNumber(text);
+  if (card && (!parsed || *parsed != *card)) std::abort();
   return 0;
 }

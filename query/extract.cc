@@ -1,6 +1,7 @@
 #include "query/extract.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "cards/card_file.h"
@@ -54,10 +55,9 @@ double ReadBound(int column) {
     MoveCursor(column, 12);
     BlankField();
     MoveCursor(column, 12);
-    double value = 0;
-    if (ReadReal(&value)) {
+    if (const std::optional<double> value = ReadReal()) {
       FinishLine();
-      return value;
+      return *value;
     }
   }
 }

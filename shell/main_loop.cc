@@ -26,12 +26,8 @@
 namespace vimo {
 namespace {
 
-bool exit_requested = false;
-
-void Leave() {
-  ClearWindow();
-  exit_requested = true;
-}
+// Menu 8; the main loop ends after it.
+void Leave() { ClearWindow(); }
 
 void QuitAtOnce() { EndRun(0); }
 
@@ -43,6 +39,7 @@ void SortCardFile() { RunCardFileCommand(SortedView); }
 struct MenuCommand {
   uint8_t key;  // the byte after UpcaseKey
   void (*run)();
+  bool leaves = false;  // the main loop ends after the command
 };
 
 // The main menu's keys. An extended key reaches the table as two bytes: its
@@ -57,7 +54,7 @@ constexpr MenuCommand kCommands[] = {
     {'5', BrowseCardFile},
     {'6', SortCardFile},
     {'7', ExtractMenu},
-    {'8', Leave},
+    {'8', Leave, true},
     {'I', InfoWindow},
     {'O', AboutWindow},
     {'#', CreateHelp},      // ALT-H
@@ -125,15 +122,16 @@ void VersionSplash() {
 }
 
 void MainLoop() {
+  const MenuCommand* command = nullptr;
   do {
-    exit_requested = false;
     ClearCardBuffer();
     LoadColours();
     ShowMainMenu();
     State.OutputTarget = 'f';
     DrawMenuFrame();
-    ReadMenuChoice()->run();
-  } while (!exit_requested);
+    command = ReadMenuChoice();
+    command->run();
+  } while (!command->leaves);
 }
 
 void ClosingZoom() { ZoomBox(1, 1, 80, 25, 4, 0, 200, 22); }

@@ -5,20 +5,19 @@
 
 namespace vimo {
 
-bool SearchFirst(std::string_view pattern, std::string* name) {
+std::optional<std::string> SearchFirst(std::string_view pattern) {
   Platform& p = CurrentPlatform();
   p.search_results.clear();
   p.search_next = 0;
   for (std::string& found : p.disk->List())
     if (MatchesWildcard(pattern, found)) p.search_results.push_back(std::move(found));
-  return SearchNext(name);
+  return SearchNext();
 }
 
-bool SearchNext(std::string* name) {
+std::optional<std::string> SearchNext() {
   Platform& p = CurrentPlatform();
-  if (p.search_next >= p.search_results.size()) return false;
-  *name = p.search_results[p.search_next++];
-  return true;
+  if (p.search_next >= p.search_results.size()) return std::nullopt;
+  return p.search_results[p.search_next++];
 }
 
 }  // namespace vimo

@@ -2,6 +2,7 @@
 #ifndef VIMO_SHELL_PLATFORM_FILE_SEARCH_H_
 #define VIMO_SHELL_PLATFORM_FILE_SEARCH_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,10 @@ namespace vimo {
 
 // Starts a search for the regular files whose names match `pattern` ("*"
 // and "?" wildcards, letter case as the file system spells it) and gives
-// the first in name order. False when none matches.
-bool SearchFirst(std::string_view pattern, std::string* name);
-// The next name of the search; false when none is left.
-bool SearchNext(std::string* name);
+// the first in name order; nothing when none matches.
+std::optional<std::string> SearchFirst(std::string_view pattern);
+// The next name of the search; nothing when none is left.
+std::optional<std::string> SearchNext();
 
 }  // namespace vimo
 

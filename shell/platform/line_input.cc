@@ -82,18 +82,16 @@ uint8_t ReadChar() {
   return c;
 }
 
-bool ReadInteger(int64_t* value) {
+std::optional<int64_t> ReadInteger() {
   const IntegerConversion result = ConvertInteger(ReadToken());
-  if (result.error_position != 0) return false;
-  *value = result.value;
-  return true;
+  if (result.error_position != 0) return std::nullopt;
+  return result.value;
 }
 
-bool ReadReal(double* value) {
+std::optional<double> ReadReal() {
   const RealConversion result = ConvertReal(ReadToken());
-  if (result.error_position != 0) return false;
-  *value = result.value;
-  return true;
+  if (result.error_position != 0) return std::nullopt;
+  return result.value;
 }
 
 void FinishLine() {

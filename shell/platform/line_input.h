@@ -8,6 +8,7 @@
 #define VIMO_SHELL_PLATFORM_LINE_INPUT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vimo {
@@ -21,10 +22,10 @@ std::string ReadText(int capacity);
 uint8_t ReadChar();
 // A whole number or a real: blanks and line ends before it are passed over
 // (an empty line waits for another), then the characters up to the next
-// blank must form the number. On failure they are consumed, false is
+// blank must form the number. On failure they are consumed, nothing is
 // returned, and the rest of the line stays for the next read.
-bool ReadInteger(int64_t* value);
-bool ReadReal(double* value);
+std::optional<int64_t> ReadInteger();
+std::optional<double> ReadReal();
 // Discards the rest of the current line.
 void FinishLine();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "shell/platform/console.h"
 #include "shell/testing/virtual_console.h"
 
@@ -67,33 +69,28 @@ TEST(LineInput, AnswerIsTheFirstCharacterOrTheLineEnd) {
 TEST(LineInput, NumberSkipsBlanksAndEmptyLines) {
   VirtualConsole vc;
   vc.Line("").Line("   ").Line("  42 rest");
-  int64_t value = 0;
-  bool ok = false;
+  std::optional<int64_t> value;
   vc.Run([&] {
-    ok = ReadInteger(&value);
+    value = ReadInteger();
     FinishLine();
   });
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(value, 42);
+  EXPECT_EQ(value, std::optional<int64_t>(42));
   EXPECT_EQ(vc.keys_left(), 0u);
 }
 
 TEST(LineInput, FailedNumberLeavesTheRestOfTheLine) {
   VirtualConsole vc;
   vc.Line("abc 1e2").Line("7");
-  double first = 0, second = 0, third = 0;
-  bool ok1 = true, ok2 = false, ok3 = false;
+  std::optional<double> first = 0, second, third;
   vc.Run([&] {
-    ok1 = ReadReal(&first);
-    ok2 = ReadReal(&second);  // the rest of the same line, no new typing
+    first = ReadReal();
+    second = ReadReal();  // the rest of the same line, no new typing
     FinishLine();
-    ok3 = ReadReal(&third);
+    third = ReadReal();
   });
-  EXPECT_FALSE(ok1);
-  EXPECT_TRUE(ok2);
-  EXPECT_EQ(second, 100);
-  EXPECT_TRUE(ok3);
-  EXPECT_EQ(third, 7);
+  EXPECT_EQ(first, std::nullopt);
+  EXPECT_EQ(second, std::optional<double>(100));
+  EXPECT_EQ(third, std::optional<double>(7));
 }
 
 TEST(LineInput, TextReadStopsAtCapacityAndLeavesTheRest) {

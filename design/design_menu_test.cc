@@ -41,7 +41,7 @@ TEST_F(DesignMenuTest, OtherKeysTouchNoFileAndLeaveABlackScreen) {
 }
 
 TEST_F(DesignMenuTest, AnExtendedKeyLeavesItsScanCode) {
-  vc.Extended(59);
+  vc.Extended(kScanF1);
   ASSERT_FALSE(vc.Run(DesignMenu).script_exhausted);
   EXPECT_EQ(vc.disk.files, before);
   EXPECT_EQ(GetKey(), 59);

@@ -7,6 +7,7 @@
 #include "edit/card_editing.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
+#include "shell/platform/key_codes.h"
 #include "shell/platform/line_input.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -57,8 +58,8 @@ Outcome ReadCommand() {
       case '4':
         card.Number = ReadChangedNumber([] { PrepareEntry(4); });
         return Outcome::kFieldChanged;
-      case 13: return Outcome::kNextCard;
-      case 27: return Outcome::kStop;
+      case kKeyEnter: return Outcome::kNextCard;
+      case kKeyEscape: return Outcome::kStop;
       default: break;
     }
   }

@@ -173,7 +173,7 @@ TEST_F(BrowseChangeTest, RejectedNumberRepeatsTheEntry) {
 TEST_F(BrowseChangeTest, KeysWithoutMeaningAreReadPast) {
   UseFile(CardBytes({"Hansen", "Gade", "By", 1}));
   vc.disk.write_budget = 2 * kCardSize;  // the entry and the Escape
-  vc.Key('x').Key('5').Key('0').Key(' ').Extended(scan::kF1).Extended('1').Line("Olsen").Escape();
+  vc.Key('x').Key('5').Key('0').Key(' ').Extended(kScanF1).Extended('1').Line("Olsen").Escape();
   const RunResult r = Run();
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;

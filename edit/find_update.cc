@@ -9,6 +9,7 @@
 #include "edit/card_editing.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
+#include "shell/platform/key_codes.h"
 #include "shell/platform/line_input.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -84,7 +85,7 @@ void EditCurrentCard() {
     ClearToRowEnd();
     Write("Indtast nr: "_cp);
     const uint8_t key = UpcaseKey(GetKey());
-    if (key == 27) return;
+    if (key == kKeyEscape) return;
     if (key >= '1' && key <= '3') {
       ShowEntryScreen(key - '0');
       TextField(card, key - '0') = ReadLine(30);

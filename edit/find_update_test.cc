@@ -257,7 +257,7 @@ TEST_F(FindUpdateTest, RejectedNumberRedrawsTheWholeEntryScreen) {
 // code that is the byte of "3" chooses field 3.
 TEST_F(FindUpdateTest, ExtendedKeyIsTwoKeys) {
   UseFile(CardBytes({"Hansen", "Gade", "By", 3}));
-  vc.Line("Hansen").Line("j").Extended(scan::kF1).Extended('3').Line("Odense").Escape();
+  vc.Line("Hansen").Line("j").Extended(kScanF1).Extended('3').Line("Odense").Escape();
   const RunResult r = Run();
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;

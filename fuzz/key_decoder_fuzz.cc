@@ -13,21 +13,30 @@
 #include <vector>
 
 #include "fuzz/standalone_main.h"
+#include "shell/platform/key_codes.h"
 #include "shell/terminal/key_decoder.h"
 
+namespace vimo {
 namespace {
 
 // The scan codes the decoder may give after a 0.
 bool IsScanCode(uint8_t s) {
-  return s == 15 || (s >= 16 && s <= 25) || (s >= 30 && s <= 38) || (s >= 44 && s <= 50) ||
-         (s >= 59 && s <= 68) || s == 71 || s == 72 || s == 73 || s == 75 || s == 77 ||
-         (s >= 79 && s <= 113) || (s >= 115 && s <= 141) || (s >= 145 && s <= 147) || s == 151 ||
-         s == 152 || s == 153 || s == 155 || s == 157 || (s >= 159 && s <= 163);
+  auto in = [s](uint8_t first, uint8_t last) { return s >= first && s <= last; };
+  return s == kScanShiftTab || in(kScanAltQ, kScanAltP) || in(kScanAltA, kScanAltL) ||
+         in(kScanAltZ, kScanAltM) || in(kScanF1, kScanF10) || s == kScanHome || s == kScanUp ||
+         s == kScanPgUp || s == kScanLeft || s == kScanRight ||
+         in(kScanEnd, kScanAltF10) ||       // End..Del, SHIFT, CTRL and ALT F1..F10
+         in(kScanCtrlLeft, kScanCtrlUp) ||  // CTRL keys, ALT 1..=, F11 and F12
+         in(kScanCtrlDown, kScanCtrlDel) || s == kScanAltHome || s == kScanAltUp ||
+         s == kScanAltPgUp || s == kScanAltLeft || s == kScanAltRight ||
+         in(kScanAltEnd, kScanAltDel);
 }
 
-// Plain keys: CTRL-A..Z (Backspace, Tab, 10 and Enter among them), Escape,
-// and characters; never 28-31 or 127.
-bool IsPlainKey(uint8_t b) { return (b >= 1 && b <= 27) || (b >= 32 && b != 127); }
+// Plain keys: CTRL-A..Z (Backspace, Tab, CTRL-Enter and Enter among them),
+// Escape, and characters; never 28-31 or 127.
+bool IsPlainKey(uint8_t b) {
+  return (b >= 1 && b <= kKeyEscape) || (b >= ' ' && b != kKeyCtrlBackspace);
+}
 
 void Fail(const char* what, uint8_t b) {
   std::fprintf(stderr, "key decoder: %s %d\n", what, b);
@@ -38,7 +47,7 @@ void CheckAndDrop(std::deque<uint8_t>& keys) {
   while (!keys.empty()) {
     const uint8_t b = keys.front();
     keys.pop_front();
-    if (b != 0) {
+    if (b != kKeyExtended) {
       if (!IsPlainKey(b)) Fail("plain key", b);
       continue;
     }
@@ -50,6 +59,7 @@ void CheckAndDrop(std::deque<uint8_t>& keys) {
 }
 
 }  // namespace
+}  // namespace vimo
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -61,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[i] == timeout) decoder.Timeout();
     else decoder.Feed(data[i]);
     decoder.TakeKeys(keys);
-    CheckAndDrop(keys);
+    vimo::CheckAndDrop(keys);
   }
   decoder.Timeout();
-  if (decoder.Pending()) Fail("still pending after the delay", 0);
+  if (decoder.Pending()) vimo::Fail("still pending after the delay", 0);
   decoder.TakeKeys(keys);
-  CheckAndDrop(keys);
+  vimo::CheckAndDrop(keys);
   return 0;
 }

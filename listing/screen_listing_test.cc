@@ -95,7 +95,7 @@ TEST_F(ScreenListingTest, EightCardsEndOnTheEmptyNextPage) {
 
 TEST_F(ScreenListingTest, NinthCardOnTheSecondPageAndAnExtendedKeyServesTwoWaits) {
   vc.disk.files["kort.dat"] = NumberedCards(9);
-  vc.Key('s').Line("kort").Extended(59);
+  vc.Key('s').Line("kort").Extended(kScanF1);
   ASSERT_FALSE(vc.Run(ChooseOutput).script_exhausted);
   ExpectEndStep();
   EXPECT_EQ(vc.RowText(6), "");

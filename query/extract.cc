@@ -9,6 +9,7 @@
 #include "design/labels.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
+#include "shell/platform/key_codes.h"
 #include "shell/platform/line_input.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -156,7 +157,7 @@ void ExtractMenu() {
   for (;;) {
     ShowMenu();
     const uint8_t key = UpcaseKey(GetKey());
-    if (key == '4' || key == 27) return;
+    if (key == '4' || key == kKeyEscape) return;
     if (key >= '1' && key <= '3') RunChoice(key);
   }
 }

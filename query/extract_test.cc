@@ -69,7 +69,7 @@ TEST_F(ExtractTest, MenuScreen) {
 TEST_F(ExtractTest, FourAndEscapeLeaveOtherKeysRedraw) {
   // A stray key that started a choice would take the keys after it as a
   // file name and wait for more.
-  vc.Key('x').Key('5').Key('0').Key(13).Key('q').Extended(scan::kF1).Key('4');
+  vc.Key('x').Key('5').Key('0').Enter().Key('q').Extended(kScanF1).Key('4');
   RunResult r = vc.Run(ExtractMenu);
   EXPECT_FALSE(r.script_exhausted);
   EXPECT_EQ(vc.RowText(16), "    Indtast valg:");

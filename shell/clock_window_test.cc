@@ -94,7 +94,7 @@ TEST(ClockWindow, TheEndingKeyIsTheNextMenuChoice) {
     // A key the menu does not list: the menu is drawn again and waits.
     VirtualConsole vc;
     InstallDesignFiles(vc.disk);
-    vc.Extended(scan::kF2).Idle(500).Key('x');
+    vc.Extended(kScanF2).Idle(500).Key('x');
     const RunResult r = vc.Run([] { MainLoop(); });
     ASSERT_TRUE(r.script_exhausted);  // back at the menu, waiting for a choice
     EXPECT_EQ(vc.Text(6, 17, 15), "Indtast ønske: ");
@@ -106,7 +106,7 @@ TEST(ClockWindow, TheEndingKeyIsTheNextMenuChoice) {
     // 3 starts the listing.
     VirtualConsole vc;
     InstallDesignFiles(vc.disk);
-    vc.Extended(scan::kF2).Idle(500).Key('3');
+    vc.Extended(kScanF2).Idle(500).Key('3');
     ASSERT_TRUE(vc.Run([] { MainLoop(); }).script_exhausted);
     EXPECT_EQ(vc.Text(40, 11, 17), " tast P eller S: ");  // the listing asks for its output
   }
@@ -114,7 +114,7 @@ TEST(ClockWindow, TheEndingKeyIsTheNextMenuChoice) {
     // 8 ends the menu.
     VirtualConsole vc;
     InstallDesignFiles(vc.disk);
-    vc.Extended(scan::kF2).Idle(500).Key('8');
+    vc.Extended(kScanF2).Idle(500).Key('8');
     const RunResult r = vc.Run([] { MainLoop(); });
     EXPECT_FALSE(r.script_exhausted);  // menu 8 took the key
     EXPECT_FALSE(r.ended);

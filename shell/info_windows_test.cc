@@ -103,7 +103,7 @@ TEST(PollingWindows, EndAtOnceAndLeaveTheKey) {
   } screens[] = {{"info", InfoWindow}, {"about", AboutWindow}, {"clock", ClockWindow}};
   for (const auto& s : screens) {
     VirtualConsole vc;
-    vc.Idle(730).Extended(scan::kF1);
+    vc.Idle(730).Extended(kScanF1);
     ASSERT_FALSE(vc.Run(s.run).script_exhausted) << s.name;
     EXPECT_EQ(vc.now_ms(), 730) << s.name;
     EXPECT_TRUE(vc.waits.empty()) << s.name;
@@ -113,7 +113,7 @@ TEST(PollingWindows, EndAtOnceAndLeaveTheKey) {
       second = GetKey();
     });
     EXPECT_EQ(first, 0) << s.name;
-    EXPECT_EQ(second, scan::kF1) << s.name;
+    EXPECT_EQ(second, kScanF1) << s.name;
   }
 }
 
@@ -141,7 +141,7 @@ TEST(InfoAndAbout, TheEndingKeyIsTheNextMenuChoice) {
     // ALT-Q reaches the menu whole and ends the run.
     VirtualConsole vc;
     InstallDesignFiles(vc.disk);
-    vc.Key('I').Idle(500).Extended(scan::kAltQ);
+    vc.Key('I').Idle(500).Extended(kScanAltQ);
     const RunResult r = vc.Run([] { MainLoop(); });
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.exit_code, 0);
@@ -181,7 +181,7 @@ TEST(AskSound, ExtendedAnswerStoresZeroAndAsksAgain) {
   VirtualConsole vc;
   InstallDesignFiles(vc.disk);
   State.SoundSwitch = 'N';
-  vc.Extended(scan::kF4).Extended(scan::kF4);
+  vc.Extended(kScanF4).Extended(kScanF4);
   // The answer's 0 is stored; its 62 reaches the menu, which asks again.
   ASSERT_TRUE(vc.Run([] { MainLoop(); }).script_exhausted);
   EXPECT_EQ(State.SoundSwitch, 0);

@@ -19,6 +19,7 @@
 #include "shell/pause_screen.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
+#include "shell/platform/key_codes.h"
 #include "shell/platform/run_error.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -57,13 +58,13 @@ constexpr MenuCommand kCommands[] = {
     {'8', Leave, true},
     {'I', InfoWindow},
     {'O', AboutWindow},
-    {'#', CreateHelp},      // ALT-H
-    {';', PauseScreen},     // F1
-    {'<', ClockWindow},     // F2
-    {'=', DesignMenu},      // F3
-    {'>', AskSound},        // F4
-    {'?', DeleteCardFile},  // F5
-    {16, QuitAtOnce},  // ALT-Q
+    {kScanAltH, CreateHelp},    // and "#"
+    {kScanF1, PauseScreen},     // and ";"
+    {kScanF2, ClockWindow},     // and "<"
+    {kScanF3, DesignMenu},      // and "="
+    {kScanF4, AskSound},        // and ">"
+    {kScanF5, DeleteCardFile},  // and "?"
+    {kScanAltQ, QuitAtOnce},    // and CTRL-P
     // clang-format on
 };
 

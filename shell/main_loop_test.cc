@@ -52,7 +52,7 @@ TEST_F(MainLoopTest, FrameLegendNumbersAndPrompt) {
 }
 
 TEST_F(MainLoopTest, UnlistedKeysChangeNothing) {
-  vc.Type("x09 ").Escape().Key(0).Key(200);
+  vc.Type("x09 ").Escape().Key(kKeyExtended).Key(200);
   EXPECT_TRUE(vc.Run(MainLoop).script_exhausted);
   const std::string before = vc.ScreenText();
   const int presents = vc.presents;
@@ -64,12 +64,12 @@ TEST_F(MainLoopTest, UnlistedKeysChangeNothing) {
 
 TEST_F(MainLoopTest, EveryListedTurnReadsTheDesignFilesAgain) {
   // F3 then "4" closes the design menu; the next turn draws a changed file.
-  vc.Extended(61).Key('4');
+  vc.Extended(kScanF3).Key('4');
   EXPECT_TRUE(vc.Run(MainLoop).script_exhausted);
   TestDesign changed;
   changed.heading = "NYT NAVN";
   InstallDesignFiles(vc.disk, changed);
-  vc.Extended(61).Key('4');
+  vc.Extended(kScanF3).Key('4');
   EXPECT_TRUE(vc.Run(MainLoop).script_exhausted);
   EXPECT_EQ(vc.Text(2, 2, 8), "NYT NAVN");
 }
@@ -86,7 +86,7 @@ TEST_F(MainLoopTest, MenuEightEndsAfterTheClosingAnimation) {
 }
 
 TEST_F(MainLoopTest, AltQEndsAtOnceLeavingTheMenu) {
-  vc.Extended(16);
+  vc.Extended(kScanAltQ);
   const RunResult r = vc.Run(RunProgram);
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 0);

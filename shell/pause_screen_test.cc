@@ -144,7 +144,7 @@ TEST(PauseScreen, TheEndingKeyIsTheNextMenuChoice) {
     // F1 ends it and starts it again; 8 then ends the menu.
     RecordingConsole vc;
     InstallDesignFiles(vc.disk);
-    vc.Extended(scan::kF1).Idle(1000).Extended(scan::kF1).Idle(1000).Key('8');
+    vc.Extended(kScanF1).Idle(1000).Extended(kScanF1).Idle(1000).Key('8');
     const RunResult r = vc.Run([] { MainLoop(); });
     EXPECT_FALSE(r.script_exhausted);
     EXPECT_FALSE(r.ended);
@@ -155,7 +155,7 @@ TEST(PauseScreen, TheEndingKeyIsTheNextMenuChoice) {
     // 3 ends it and starts the listing, which asks for its output.
     RecordingConsole vc;
     InstallDesignFiles(vc.disk);
-    vc.Extended(scan::kF1).Idle(1000).Key('3');
+    vc.Extended(kScanF1).Idle(1000).Key('3');
     ASSERT_TRUE(vc.Run([] { MainLoop(); }).script_exhausted);
     EXPECT_EQ(vc.Starts(), 1);
     EXPECT_EQ(vc.Text(40, 11, 17), " tast P eller S: ");
@@ -164,7 +164,7 @@ TEST(PauseScreen, TheEndingKeyIsTheNextMenuChoice) {
     // I ends it and opens the info window.
     RecordingConsole vc;
     InstallDesignFiles(vc.disk);
-    vc.Extended(scan::kF1).Idle(1000).Key('I');
+    vc.Extended(kScanF1).Idle(1000).Key('I');
     ASSERT_TRUE(vc.Run([] { MainLoop(); }).script_exhausted);
     EXPECT_EQ(vc.Starts(), 1);
     EXPECT_EQ(vc.Text(17, 6, 8), "* INFO *");

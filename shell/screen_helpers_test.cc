@@ -37,13 +37,13 @@ TEST(Beep, SoundsUnlessSwitchedOff) {
 TEST(PressAnyKey, TakesOnlyTheFirstCodeOfAnExtendedKey) {
   VirtualConsole vc;
   State.SoundSwitch = 'N';
-  vc.Extended(scan::kF1);
+  vc.Extended(kScanF1);
   uint8_t next = 0;
   vc.Run([&] {
     PressAnyKey();
     next = GetKey();
   });
-  EXPECT_EQ(next, scan::kF1);
+  EXPECT_EQ(next, kScanF1);
   EXPECT_EQ(vc.Text(26, 24, 33), "Tryk på en tast for at forsætte..");
   EXPECT_TRUE(vc.waits.empty());  // no tone, no pause
 }

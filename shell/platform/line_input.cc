@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/platform/console.h"
+#include "shell/platform/key_codes.h"
 #include "shell/platform/numbers.h"
 #include "shell/platform/platform.h"
 
@@ -16,17 +17,17 @@ void EditLine() {
   std::string typed;
   for (;;) {
     const uint8_t key = GetKey();
-    if (key == 13) break;
-    if (key == 0) {
+    if (key == kKeyEnter) break;
+    if (key == kKeyExtended) {
       GetKey();  // an extended key's scan code: no meaning while typing
-    } else if (key == 8) {
+    } else if (key == kKeyBackspace) {
       if (!typed.empty()) {
         typed.pop_back();
         EraseLastTyped();
       }
-    } else if (key == 27) {
+    } else if (key == kKeyEscape) {
       for (; !typed.empty(); typed.pop_back()) EraseLastTyped();
-    } else if (key >= 32 && key != 127 && typed.size() < kMaxLineLength) {
+    } else if (key >= ' ' && key != kKeyCtrlBackspace && typed.size() < kMaxLineLength) {
       typed += static_cast<char>(key);
       WriteChar(key);
     }

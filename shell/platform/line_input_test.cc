@@ -26,7 +26,8 @@ TEST(LineInput, EchoesAtTheCursorAndEndsOnTheNextRow) {
 
 TEST(LineInput, BackspaceEscapeAndExtendedKeysWhileTyping) {
   VirtualConsole vc;
-  vc.Type("abc").Key(8).Type("d").Extended(scan::kF1).Escape().Type("xy").Key(8).Type("z").Enter();
+  vc.Type("abc").Key(kKeyBackspace).Type("d").Extended(kScanF1).Escape();
+  vc.Type("xy").Key(kKeyBackspace).Type("z").Enter();
   std::string text;
   vc.Run([&] {
     MoveCursor(1, 1);

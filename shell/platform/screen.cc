@@ -46,12 +46,12 @@ void ScreenModel::LineFeed() {
 
 void ScreenModel::Put(uint8_t byte) {
   switch (byte) {
-    case 7: return;
-    case 8:
+    case '\a': return;
+    case '\b':
       if (column_ > 1) --column_;
       return;
-    case 10: LineFeed(); return;
-    case 13: column_ = 1; return;
+    case '\n': LineFeed(); return;
+    case '\r': column_ = 1; return;
     default: PutGlyph(byte);
   }
 }

@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "shell/platform/cp865.h"
+#include "shell/platform/key_codes.h"
 
 namespace vimo {
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = 0x1B;       // the byte escape sequences begin with
+constexpr uint8_t kAsciiDel = 0x7F;  // what most terminals send for Backspace
 // Parameter and intermediate bytes a sequence may carry before it counts as
 // overlong and is dropped up to its final byte.
 constexpr size_t kMaxSequence = 16;
@@ -39,14 +41,33 @@ struct ScanCodes {
   uint8_t by_modifier[4];
 };
 
+// clang-format off
 constexpr ScanCodes kScanCodes[kKeyCount] = {
-    {{59, 84, 94, 104}},  {{60, 85, 95, 105}},  {{61, 86, 96, 106}},    {{62, 87, 97, 107}},
-    {{63, 88, 98, 108}},  {{64, 89, 99, 109}},  {{65, 90, 100, 110}},   {{66, 91, 101, 111}},
-    {{67, 92, 102, 112}}, {{68, 93, 103, 113}}, {{133, 135, 137, 139}}, {{134, 136, 138, 140}},
-    {{71, 71, 119, 151}}, {{72, 72, 141, 152}}, {{73, 73, 132, 153}},   {{75, 75, 115, 155}},
-    {{77, 77, 116, 157}}, {{79, 79, 117, 159}}, {{80, 80, 145, 160}},   {{81, 81, 118, 161}},
-    {{82, 82, 146, 162}}, {{83, 83, 147, 163}}, {{15, 15, 0, 0}},
+    {{kScanF1,  kScanShiftF1,  kScanCtrlF1,  kScanAltF1}},
+    {{kScanF2,  kScanShiftF2,  kScanCtrlF2,  kScanAltF2}},
+    {{kScanF3,  kScanShiftF3,  kScanCtrlF3,  kScanAltF3}},
+    {{kScanF4,  kScanShiftF4,  kScanCtrlF4,  kScanAltF4}},
+    {{kScanF5,  kScanShiftF5,  kScanCtrlF5,  kScanAltF5}},
+    {{kScanF6,  kScanShiftF6,  kScanCtrlF6,  kScanAltF6}},
+    {{kScanF7,  kScanShiftF7,  kScanCtrlF7,  kScanAltF7}},
+    {{kScanF8,  kScanShiftF8,  kScanCtrlF8,  kScanAltF8}},
+    {{kScanF9,  kScanShiftF9,  kScanCtrlF9,  kScanAltF9}},
+    {{kScanF10, kScanShiftF10, kScanCtrlF10, kScanAltF10}},
+    {{kScanF11, kScanShiftF11, kScanCtrlF11, kScanAltF11}},
+    {{kScanF12, kScanShiftF12, kScanCtrlF12, kScanAltF12}},
+    {{kScanHome,     kScanHome,     kScanCtrlHome,  kScanAltHome}},
+    {{kScanUp,       kScanUp,       kScanCtrlUp,    kScanAltUp}},
+    {{kScanPgUp,     kScanPgUp,     kScanCtrlPgUp,  kScanAltPgUp}},
+    {{kScanLeft,     kScanLeft,     kScanCtrlLeft,  kScanAltLeft}},
+    {{kScanRight,    kScanRight,    kScanCtrlRight, kScanAltRight}},
+    {{kScanEnd,      kScanEnd,      kScanCtrlEnd,   kScanAltEnd}},
+    {{kScanDown,     kScanDown,     kScanCtrlDown,  kScanAltDown}},
+    {{kScanPgDn,     kScanPgDn,     kScanCtrlPgDn,  kScanAltPgDn}},
+    {{kScanIns,      kScanIns,      kScanCtrlIns,   kScanAltIns}},
+    {{kScanDel,      kScanDel,      kScanCtrlDel,   kScanAltDel}},
+    {{kScanShiftTab, kScanShiftTab, 0,              0}},
 };
+// clang-format on
 
 // A decoded sequence: a plain byte 0..255, an extended key 0x100 | scan
 // code, or kUnknown.
@@ -173,7 +194,7 @@ int DecodeSs3(std::string_view body, uint8_t final_byte) {
   if (*modifier != kPlain) return kUnknown;
   if (const std::optional<Key> key = RxvtArrow(final_byte)) return KeyCode(*key, kCtrl);
   // The keypad in application mode.
-  if (final_byte == 'M') return 13;
+  if (final_byte == 'M') return kKeyEnter;
   if (final_byte == 'X') return '=';
   if (final_byte >= 'j' && final_byte <= 'y') return "*+,-./0123456789"[final_byte - 'j'];
   return kUnknown;
@@ -186,7 +207,7 @@ uint8_t AltLetterScanCode(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return 0;
   for (size_t i = 0; i < sizeof(kRows) - 1; ++i)
-    if (kRows[i] == letter) return static_cast<uint8_t>(16 + i);
+    if (kRows[i] == letter) return static_cast<uint8_t>(kScanAltQ + i);
   return 0;
 }
 
@@ -200,7 +221,7 @@ bool KeyDecoder::Step(uint8_t byte) {
 
     case State::kEscape:
       if (byte == kEsc) {
-        Plain(kEsc);  // the first was a lone Escape; the second starts afresh
+        Plain(kKeyEscape);  // the first was a lone Escape; the second starts afresh
       } else if (byte == '[' || byte == 'O') {
         state_ = byte == '[' ? State::kCsi : State::kSs3;
         sequence_ = static_cast<char>(byte);
@@ -261,10 +282,10 @@ void KeyDecoder::Ground(uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::kEscape;
   } else if (byte >= 1 && byte <= 26) {
-    Plain(byte);  // CTRL-A..Z, with Backspace 8, Tab 9, 10 and Enter 13 among them
-  } else if (byte == 127) {
-    Plain(8);
-  } else if (byte >= 32 && byte < 127) {
+    Plain(byte);  // CTRL-A..Z, with Backspace, Tab, CTRL-Enter and Enter among them
+  } else if (byte == kAsciiDel) {
+    Plain(kKeyBackspace);
+  } else if (byte >= ' ' && byte < kAsciiDel) {
     Plain(byte);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     StartUtf8(byte, /*after_escape=*/false);
@@ -299,7 +320,7 @@ bool KeyDecoder::Utf8(uint8_t byte) {
     // Characters that code page 865 shows as glyphs of control bytes are
     // dropped like those without a byte: typing never yields a control key.
     const std::optional<uint8_t> b = UnicodeToCp865(c);
-    if (b && *b >= 32 && *b != 127) Plain(*b);
+    if (b && *b >= ' ' && *b != kAsciiDel) Plain(*b);
   }
   return true;
 }
@@ -333,7 +354,7 @@ void KeyDecoder::Sequence(uint8_t final_byte) {
 
 void KeyDecoder::Timeout() {
   if (state_ == State::kEscape) {
-    Plain(kEsc);
+    Plain(kKeyEscape);
   } else if (state_ == State::kSs3 && sequence_ == "O") {
     AltKey('O');
   } else if (state_ == State::kUtf8) {
@@ -349,16 +370,16 @@ void KeyDecoder::Reset() {
 }
 
 void KeyDecoder::Extended(uint8_t scan_code) {
-  keys_.push_back(0);
+  keys_.push_back(kKeyExtended);
   keys_.push_back(scan_code);
 }
 
 void KeyDecoder::AltKey(uint8_t ascii) {
   if (IsLetter(ascii)) Extended(AltLetterScanCode(static_cast<char>(ascii)));
-  else if (ascii >= '1' && ascii <= '9') Extended(static_cast<uint8_t>(120 + ascii - '1'));
-  else if (ascii == '0') Extended(129);
-  else if (ascii == '-') Extended(130);
-  else if (ascii == '=') Extended(131);
+  else if (ascii >= '1' && ascii <= '9') Extended(static_cast<uint8_t>(kScanAlt1 + ascii - '1'));
+  else if (ascii == '0') Extended(kScanAlt0);
+  else if (ascii == '-') Extended(kScanAltMinus);
+  else if (ascii == '=') Extended(kScanAltEquals);
 }
 
 void KeyDecoder::TakeKeys(std::deque<uint8_t>& out) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/platform/key_codes.h"
 #include "shell/terminal/terminal_renderer.h"
 
 namespace vimo {
@@ -30,10 +31,12 @@ struct KeyCapability {
 };
 // clang-format off
 inline constexpr KeyCapability kKeyCapabilities[] = {
-    {"kf1", 59},   {"kf2", 60},   {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},
-    {"kf7", 65},   {"kf8", 66},   {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
-    {"khome", 71}, {"kcuu1", 72}, {"kpp", 73},   {"kcub1", 75}, {"kcuf1", 77}, {"kend", 79},
-    {"kcud1", 80}, {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"kcbt", 15},
+    {"kf1", kScanF1},     {"kf2", kScanF2},     {"kf3", kScanF3},    {"kf4", kScanF4},
+    {"kf5", kScanF5},     {"kf6", kScanF6},     {"kf7", kScanF7},    {"kf8", kScanF8},
+    {"kf9", kScanF9},     {"kf10", kScanF10},   {"kf11", kScanF11},  {"kf12", kScanF12},
+    {"khome", kScanHome}, {"kcuu1", kScanUp},   {"kpp", kScanPgUp},  {"kcub1", kScanLeft},
+    {"kcuf1", kScanRight}, {"kend", kScanEnd},  {"kcud1", kScanDown}, {"knp", kScanPgDn},
+    {"kich1", kScanIns},  {"kdch1", kScanDel},  {"kcbt", kScanShiftTab},
 };
 // clang-format on
 

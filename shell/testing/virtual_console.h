@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "shell/platform/backend.h"
+#include "shell/platform/key_codes.h"
 #include "shell/platform/platform.h"
 #include "shell/platform/printer.h"
 #include "shell/platform/screen.h"
@@ -51,13 +52,6 @@ struct RunResult {
   bool script_exhausted = false;
 };
 
-// DOS scan codes of the extended keys the program knows.
-namespace scan {
-inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63;
-inline constexpr uint8_t kAltQ = 16, kAltH = 35;
-inline constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-}  // namespace scan
-
 class VirtualConsole : public Backend {
  public:
   VirtualConsole();
@@ -74,8 +68,8 @@ class VirtualConsole : public Backend {
   // A typed line: the characters, then Enter.
   VirtualConsole& Line(std::string_view utf8) { return Type(utf8).Enter(); }
   VirtualConsole& Key(uint8_t byte);
-  VirtualConsole& Enter() { return Key(13); }
-  VirtualConsole& Escape() { return Key(27); }
+  VirtualConsole& Enter() { return Key(kKeyEnter); }
+  VirtualConsole& Escape() { return Key(kKeyEscape); }
   // An extended key: 0, then the scan code.
   VirtualConsole& Extended(uint8_t scan_code);
   // The next key comes `ms` after the one before it was read.

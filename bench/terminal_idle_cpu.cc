@@ -26,7 +26,9 @@ class NoPrinter : public vimo::PrinterDevice {
   void EndJob() override {}
 };
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 struct Report {
   double user, system, wall;
@@ -61,7 +63,8 @@ Report PollKeyWaiting(double seconds) {
   const int64_t wall = terminal->MonotonicMs() - start;
   getrusage(RUSAGE_SELF, &after);
   return {Seconds(after.ru_utime) - Seconds(before.ru_utime),
-          Seconds(after.ru_stime) - Seconds(before.ru_stime), wall / 1000.0, polls};
+          Seconds(after.ru_stime) - Seconds(before.ru_stime), static_cast<double>(wall) / 1000.0,
+          polls};
 }
 
 }  // namespace
@@ -106,6 +109,6 @@ int main(int argc, char** argv) {
   std::printf("  CPU: user %.3f s + system %.3f s = %.3f s = %.3f%% of one core (target < 1%%)\n",
               r.user, r.system, cpu, 100.0 * cpu / r.wall);
   std::printf("  %lld polls (%.1f per second), %zu bytes sent to the terminal\n",
-              static_cast<long long>(r.polls), r.polls / r.wall, bytes);
+              static_cast<long long>(r.polls), static_cast<double>(r.polls) / r.wall, bytes);
   return 0;
 }

@@ -61,6 +61,7 @@ std::vector<int> SweepColours(int sweeps) {
   VirtualConsole vc;
   SeedRandom();
   std::vector<int> colours;
+  colours.reserve(static_cast<size_t>(sweeps));
   for (int i = 0; i < sweeps; ++i) colours.push_back(RandomBelow(14) + 1);
   return colours;
 }

@@ -281,11 +281,11 @@ bool KeyDecoder::Step(uint8_t byte) {
 void KeyDecoder::Ground(uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::kEscape;
-  } else if (byte >= 1 && byte <= 26) {
-    Plain(byte);  // CTRL-A..Z, with Backspace, Tab, CTRL-Enter and Enter among them
   } else if (byte == kAsciiDel) {
     Plain(kKeyBackspace);
-  } else if (byte >= ' ' && byte < kAsciiDel) {
+  } else if ((byte >= 1 && byte <= 26) || (byte >= ' ' && byte < kAsciiDel)) {
+    // CTRL-A..Z, with Backspace, Tab, CTRL-Enter and Enter among them, and
+    // the printable characters
     Plain(byte);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     StartUtf8(byte, /*after_escape=*/false);

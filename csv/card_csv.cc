@@ -1,0 +1,209 @@
+#include "csv/card_csv.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "cards/card_number.h"
+#include "csv/csv_text.h"
+#include "design/design_record.h"
+#include "shell/platform/cp865.h"
+
+namespace vimo {
+namespace {
+
+// The UTF-8 form of every code page 865 byte, as the screen shows it.
+struct Glyph {
+  uint8_t size;
+  char bytes[4];
+};
+const std::array<Glyph, 256>& GlyphTable() {
+  static const std::array<Glyph, 256> table = [] {
+    std::array<Glyph, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      std::string utf8;
+      AppendUtf8(kCp865ToUnicode[b], utf8);
+      t[b].size = static_cast<uint8_t>(utf8.size());
+      std::memcpy(t[b].bytes, utf8.data(), utf8.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The code page 865 byte of each character up to the last one the code page
+// holds, or -1: the inverse of the screen's table, as UnicodeToCp865 gives it.
+constexpr char32_t kTableEnd = 0x2670;
+const std::array<int16_t, kTableEnd>& ByteTable() {
+  static const std::array<int16_t, kTableEnd> table = [] {
+    std::array<int16_t, kTableEnd> t;
+    t.fill(-1);
+    for (int b = 0xFF; b >= 1; --b)  // the lowest byte wins, as in UnicodeToCp865
+      if (kCp865ToUnicode[b] < kTableEnd) t[kCp865ToUnicode[b]] = static_cast<int16_t>(b);
+    for (char32_t c = 0; c < 0x80; ++c) t[c] = (c >= 0x20 && c < 0x7F) ? static_cast<int16_t>(c) : -1;
+    return t;
+  }();
+  return table;
+}
+
+void AppendText(const CountedString<30>& text, std::string& out) {
+  const std::array<Glyph, 256>& glyphs = GlyphTable();
+  const size_t start = out.size();
+  for (char b : text.View()) {
+    const Glyph& g = glyphs[static_cast<uint8_t>(b)];
+    out.append(g.bytes, g.size);
+  }
+  const std::string_view written(out.data() + start, out.size() - start);
+  if (CsvNeedsQuotes(written)) {
+    const std::string plain(written);
+    out.resize(start);
+    AppendCsvField(plain, out);
+  }
+}
+
+std::string CharacterName(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  switch (c) {
+    case '\n': return std::string("linjeskift (") + code + ")";
+    case '\r': return std::string("vognretur (") + code + ")";
+    case '\t': return std::string("tabulator (") + code + ")";
+    default: break;
+  }
+  if (c < 0x20 || c == 0x7F) return std::string("styretegnet ") + code;
+  std::string utf8 = "tegnet '";
+  AppendUtf8(c, utf8);
+  return utf8 + "' (" + code + ")";
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+CardLabels DefaultCardLabels() { return {"Navn", "Felt2", "Felt3", "Nummer"}; }
+
+CardLabels LabelsFromDesignFile(std::string_view bytes) {
+  const size_t records = bytes.size() / kDesignRecordSize;
+  if (records == 0) return DefaultCardLabels();
+  DesignRecord design;
+  std::memcpy(&design, bytes.data() + (records - 1) * kDesignRecordSize, kDesignRecordSize);
+  return {Cp865ToUtf8(design.NameLabel), Cp865ToUtf8(design.Field2Label),
+          Cp865ToUtf8(design.Field3Label), Cp865ToUtf8(design.NumberLabel)};
+}
+
+void AppendCsvHeader(const CardLabels& labels, std::string& out) {
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendCsvField(labels[i], out);
+  }
+  out += "\r\n";
+}
+
+void AppendCardRow(const CardRecord& card, std::string& out) {
+  AppendText(card.Name, out);
+  out += ',';
+  AppendText(card.Field2, out);
+  out += ',';
+  AppendText(card.Field3, out);
+  out += ',';
+  char number[8];
+  const auto end = std::to_chars(number, number + sizeof number, int16_t{card.Number}).ptr;
+  out.append(number, end);
+  out += "\r\n";
+}
+
+void TextToCardField(std::string_view utf8, CountedString<30>& field, std::string& error) {
+  const std::array<int16_t, kTableEnd>& bytes = ByteTable();
+  field = CountedString<30>{};
+  size_t count = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto ascii = static_cast<unsigned char>(utf8[i]);
+    if (ascii >= 0x20 && ascii < 0x7F) {  // the common case: the byte itself
+      if (count < 30) field.Chars[count] = ascii;
+      ++count;
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    const char32_t c = cp865_internal::DecodeUtf8(utf8.data(), utf8.size(), i);
+    const size_t size = i - start;
+    const bool malformed = (c == 0xFFFD && utf8.substr(start, size) != "\xEF\xBF\xBD") ||
+                           (size == 2 && c < 0x80) || (size == 3 && c < 0x800) ||
+                           (size == 4 && c < 0x10000);
+    if (malformed) {
+      error = "ugyldig UTF-8";
+      return;
+    }
+    const int b = c < kTableEnd ? bytes[c] : -1;
+    if (b < 0) {
+      error = CharacterName(c) + " findes ikke i tegntabel 865";
+      return;
+    }
+    if (count < 30) field.Chars[count] = static_cast<uint8_t>(b);
+    ++count;
+  }
+  if (count > 30) {
+    error = "teksten har " + std::to_string(count) + " tegn, et felt på kortet rummer højst 30";
+    field = CountedString<30>{};
+    return;
+  }
+  field.Length = static_cast<uint8_t>(count);
+  error.clear();
+}
+
+CsvImport ReadCardsCsv(std::string_view csv, const CardLabels& labels, bool header) {
+  CsvImport result;
+  CsvReader reader(csv);
+  result.cards.reserve(static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1);
+  std::vector<std::string> fields;
+  std::string error;
+  const auto bad = [&](int column, const std::string& what) {
+    std::string line = "række " + std::to_string(reader.row());
+    if (reader.line() != reader.row()) line += " (linje " + std::to_string(reader.line()) + ")";
+    if (column > 0)
+      line += ", kolonne " + std::to_string(column) + " (" + labels[column - 1] + ")";
+    result.bad_rows.push_back(line + ": " + what);
+  };
+  for (;;) {
+    const CsvReader::Status status = reader.Next(fields, error);
+    if (status == CsvReader::Status::kEnd) break;
+    if (status == CsvReader::Status::kMalformed) {
+      bad(0, error);
+      continue;
+    }
+    if (fields.size() != 4) {
+      bad(0, std::to_string(fields.size()) + (fields.size() == 1 ? " kolonne" : " kolonner") +
+                 ", der skal være 4");
+      continue;
+    }
+    if (header && reader.row() == 1) continue;
+
+    CardRecord card{};
+    CountedString<30>* texts[3] = {&card.Name, &card.Field2, &card.Field3};
+    bool good = true;
+    for (int k = 0; k < 3 && good; ++k) {
+      TextToCardField(fields[k], *texts[k], error);
+      if (!error.empty()) {
+        bad(k + 1, error);
+        good = false;
+      }
+    }
+    if (!good) continue;
+    std::string_view number = fields[3];
+    while (!number.empty() && IsBlank(number.front())) number.remove_prefix(1);
+    while (!number.empty() && IsBlank(number.back())) number.remove_suffix(1);
+    int16_t value = 0;
+    if (!ParseCardNumber(number, &value)) {
+      std::string shown = fields[3];  // on one line
+      for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+      bad(4, "'" + shown + "' er ikke et helt tal fra -32768 til 32767");
+      continue;
+    }
+    card.Number = value;
+    result.cards.push_back(card);
+  }
+  return result;
+}
+
+}  // namespace vimo

@@ -40,7 +40,8 @@ const std::array<int16_t, kTableEnd>& ByteTable() {
     t.fill(-1);
     for (int b = 0xFF; b >= 1; --b)  // the lowest byte wins, as in UnicodeToCp865
       if (kCp865ToUnicode[b] < kTableEnd) t[kCp865ToUnicode[b]] = static_cast<int16_t>(b);
-    for (char32_t c = 0; c < 0x80; ++c) t[c] = (c >= 0x20 && c < 0x7F) ? static_cast<int16_t>(c) : -1;
+    for (char32_t c = 0; c < 0x80; ++c)
+      t[c] = (c >= 0x20 && c < 0x7F) ? static_cast<int16_t>(c) : -1;
     return t;
   }();
   return table;
@@ -160,8 +161,7 @@ CsvImport ReadCardsCsv(std::string_view csv, const CardLabels& labels, bool head
   const auto bad = [&](int column, const std::string& what) {
     std::string line = "række " + std::to_string(reader.row());
     if (reader.line() != reader.row()) line += " (linje " + std::to_string(reader.line()) + ")";
-    if (column > 0)
-      line += ", kolonne " + std::to_string(column) + " (" + labels[column - 1] + ")";
+    if (column > 0) line += ", kolonne " + std::to_string(column) + " (" + labels[column - 1] + ")";
     result.bad_rows.push_back(line + ": " + what);
   };
   for (;;) {

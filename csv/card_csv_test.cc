@@ -89,6 +89,12 @@ TEST(CardCsv, HeaderIsTheLastRecordOfDesign002OrTheDefaults) {
             "Kunde,Adresse,\"By, sted\",Årstal\r\n");
 }
 
+std::string Repeat(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // The bad-row lines of importing `rows` after the default header.
 std::vector<std::string> Refusals(const std::string& rows) {
   return ReadCardsCsv("Navn,Felt2,Felt3,Nummer\n" + rows, DefaultCardLabels(), true).bad_rows;
@@ -105,11 +111,7 @@ TEST(CardCsv, ImportRefusesEachBadRowNamingRowAndColumn) {
       {"30 characters", thirty + "," + "æøåÆØÅ☺♪◙⌂" + ",c,1", ""},
       {"31 characters", "a,b," + thirty + "y,1",
        "række 2, kolonne 3 (Felt3): teksten har 31 tegn, et felt på kortet rummer højst 30"},
-      {"31 Danish letters", std::string("ø") + [] {
-         std::string s;
-         for (int i = 0; i < 30; ++i) s += "å";
-         return s;
-       }() + ",b,c,1",
+      {"31 Danish letters", "ø" + Repeat("å", 30) + ",b,c,1",
        "række 2, kolonne 1 (Navn): teksten har 31 tegn, et felt på kortet rummer højst 30"},
       {"three columns", "a,b,1", "række 2: 3 kolonner, der skal være 4"},
       {"five columns", "a,b,c,1,", "række 2: 5 kolonner, der skal være 4"},
@@ -159,7 +161,8 @@ TEST(CardCsv, HeaderIsSkippedOnlyWhenThereIsOne) {
 }
 
 TEST(CardCsv, GoodRowsAreKeptBesideBadOnes) {
-  const CsvImport got = ReadCardsCsv("h,h,h,h\na,b,c,1\nbad\nd,e,f,-2\n", DefaultCardLabels(), true);
+  const CsvImport got =
+      ReadCardsCsv("h,h,h,h\na,b,c,1\nbad\nd,e,f,-2\n", DefaultCardLabels(), true);
   EXPECT_EQ(Bytes(got.cards), Bytes({Card("a", "b", "c", 1), Card("d", "e", "f", -2)}));
   EXPECT_EQ(got.bad_rows.size(), 1u);
 }

@@ -67,7 +67,8 @@ CsvReader::Status CsvReader::Next(std::vector<std::string>& fields, std::string&
         }
         const std::string_view piece = text_.substr(pos_, quote - pos_);
         for (size_t i = 0; i < piece.size(); ++i)  // line ends inside the quotes
-          if (piece[i] == '\n' || (piece[i] == '\r' && (i + 1 == piece.size() || piece[i + 1] != '\n')))
+          if (piece[i] == '\n' ||
+              (piece[i] == '\r' && (i + 1 == piece.size() || piece[i + 1] != '\n')))
             ++line_;
         field += piece;
         pos_ = quote + 1;

@@ -44,10 +44,8 @@ Rows ReadAll(std::string_view text) {
   for (;;) {
     const CsvReader::Status status = reader.Next(fields, error);
     if (status == CsvReader::Status::kEnd) return rows;
-    if (status == CsvReader::Status::kMalformed)
-      rows.push_back({"!" + error});
-    else
-      rows.push_back(fields);
+    if (status == CsvReader::Status::kMalformed) rows.push_back({"!" + error});
+    else rows.push_back(fields);
   }
 }
 
@@ -63,7 +61,8 @@ TEST(CsvText, ReadsRowsAndFields) {
       {"empty fields", ",,", {{"", "", ""}}},
       {"blank lines are skipped", "\n\na\r\n\r\n\nb\n\n", {{"a"}, {"b"}}},
       {"blanks are kept", " a , b ", {{" a ", " b "}}},
-      {"quoted comma, quote and line ends", "\"a,b\",\"c\"\"d\",\"e\r\nf\ng\"\n",
+      {"quoted comma, quote and line ends",
+       "\"a,b\",\"c\"\"d\",\"e\r\nf\ng\"\n",
        {{"a,b", "c\"d", "e\r\nf\ng"}}},
       {"quoted empty field", "\"\",x", {{"", "x"}}},
       {"quote inside an unquoted field", "5\" disk,x", {{"5\" disk", "x"}}},
@@ -71,7 +70,8 @@ TEST(CsvText, ReadsRowsAndFields) {
       {"text after a closing quote, then the next line",
        "\"a\"b,c\nd\n",
        {{"!tekst efter det afsluttende citationstegn i kolonne 1"}, {"d"}}},
-      {"a quote never closed", "a\n\"b,c\nd\n",
+      {"a quote never closed",
+       "a\n\"b,c\nd\n",
        {{"a"}, {"!citationstegnet i kolonne 1 lukkes aldrig"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.text), c.rows) << c.what;

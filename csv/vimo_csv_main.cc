@@ -156,8 +156,8 @@ int Export(const char* file) {
     return 1;
   }
   if (tail != 0)
-    Complain(file, "de sidste " + std::to_string(tail) +
-                       " byte er ikke et helt kort og er ikke med");
+    Complain(file,
+             "de sidste " + std::to_string(tail) + " byte er ikke et helt kort og er ikke med");
   return 0;
 }
 

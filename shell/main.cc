@@ -27,9 +27,24 @@ constexpr char kHelp[] =
     "designfilerne (design.001, design.002, design.003) ligger i den mappe,\n"
     "programmet startes i. Skærmen skal være mindst 80x25 tegn.\n"
     "\n"
+    "Hovedmenuen: tasterne 1 til 8. Genvejstaster, og de taster der virker\n"
+    "på enhver terminal:\n"
+    "  F1     ;       pause\n"
+    "  F2     <       ur\n"
+    "  F3     =       ændring af design\n"
+    "  F4     >       lyd fra/til\n"
+    "  F5     ?       slet fil\n"
+    "  ALT-H  #       hjælp til oprettelse af kartotek\n"
+    "  ALT-Q  Ctrl-P  ud med det samme\n"
+    "  I              info\n"
+    "  O              om programmet\n"
+    "\n"
     "Printeren vælges med VIMO_PRINTER: en enhed eller fil (der skrives i\n"
-    "forlængelse), eller |kommando, der får hver udskrift som ét job.\n"
-    "Uden indstilling skrives til /dev/lp0.\n";
+    "forlængelse), eller |kommando, der får hver udskrift som ét job, fx\n"
+    "VIMO_PRINTER='|iconv -f CP865 -t UTF-8 | lpr'. Uden indstilling skrives\n"
+    "til /dev/lp0.\n"
+    "\n"
+    "Kort ind og ud som CSV: vimo-csv. Mere i man vimo.\n";
 
 }  // namespace
 

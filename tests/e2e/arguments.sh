@@ -4,6 +4,9 @@ source "$(dirname "$0")/lib.sh"
 cd "$E2E_DIR"
 out=$("$E2E_VIMO" --help) || fail "--help exit code $?"
 [[ $out == brug:* ]] || fail "--help printed '$out'"
+for text in "F1     ;" "F5     ?" "ALT-H  #" "ALT-Q  Ctrl-P" "man vimo"; do
+  [[ $out == *"$text"* ]] || fail "--help does not show '$text'"
+done
 out=$("$E2E_VIMO" --version) || fail "--version exit code $?"
 [[ $out == "VIMO Vizevuri 1.00" ]] || fail "--version printed '$out'"
 

@@ -192,15 +192,15 @@ CsvImport ReadCardsCsv(std::string_view csv, const CardLabels& labels, bool head
     std::string_view number = fields[3];
     while (!number.empty() && IsBlank(number.front())) number.remove_prefix(1);
     while (!number.empty() && IsBlank(number.back())) number.remove_suffix(1);
-    int16_t value = 0;
-    if (!ParseCardNumber(number, &value)) {
+    const std::optional<int16_t> value = ParseCardNumber(number);
+    if (!value) {
       std::string shown = fields[3];  // on one line
       for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20) c = '?';
       bad(4, "'" + shown + "' er ikke et helt tal fra -32768 til 32767");
       continue;
     }
-    card.Number = value;
+    card.Number = *value;
     result.cards.push_back(card);
   }
   return result;

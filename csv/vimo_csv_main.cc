@@ -52,7 +52,7 @@ void Complain(std::string_view file, std::string_view what) {
   std::fputs(line.c_str(), stderr);
 }
 
-std::string ErrnoText(int error, int fallback) {
+std::string ErrnoText(int error, vimo::RunErrorCode fallback) {
   return std::string(vimo::RunErrorMeaning(vimo::RunErrorFromErrno(error, fallback)));
 }
 
@@ -106,7 +106,7 @@ vimo::CardLabels CurrentLabels() {
 }
 
 // Opens a card file, which must be a regular file; -1 after saying why not.
-int OpenCardFile(const char* file, int flags, int fallback, struct stat& st) {
+int OpenCardFile(const char* file, int flags, vimo::RunErrorCode fallback, struct stat& st) {
   const int fd = open(file, flags | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
   const int error = fd < 0 ? errno : EISDIR;

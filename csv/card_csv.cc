@@ -41,7 +41,7 @@ const std::array<int16_t, kTableEnd>& ByteTable() {
     for (int b = 0xFF; b >= 1; --b)  // the lowest byte wins, as in UnicodeToCp865
       if (kCp865ToUnicode[b] < kTableEnd) t[kCp865ToUnicode[b]] = static_cast<int16_t>(b);
     for (char32_t c = 0; c < 0x80; ++c)
-      t[c] = (c >= 0x20 && c < 0x7F) ? static_cast<int16_t>(c) : -1;
+      t[c] = (c >= 0x20 && c < 0x7F) ? static_cast<int16_t>(c) : int16_t{-1};
     return t;
   }();
   return table;

@@ -78,7 +78,7 @@ printf 'xyz' >> kort.dat
 run export kort.dat
 expect 0 "vimo-csv: kort.dat: de sidste 3 byte er ikke et helt kort og er ikke med"
 [[ $(wc -l < out) == 3 ]] || fail "the export of a cut-short file has $(wc -l < out) lines"
-printf 'h,h,h,h\nNielsen,b,c,1\n' | run import kort.dat
+run import kort.dat < <(printf 'h,h,h,h\nNielsen,b,c,1\n')
 expect 0 ""
 [[ $(stat -c %s kort.dat) == 285 ]] || fail "kort.dat is $(stat -c %s kort.dat) bytes after the import"
 
@@ -102,8 +102,21 @@ expect 0 "$refusal
 vimo-csv: kort.dat: 1 kort tilføjet, 3 rækker sprunget over"
 [[ $(stat -c %s kort.dat) == 380 ]] || fail "kort.dat is $(stat -c %s kort.dat) bytes after --skip-bad"
 
+# A write that fails part of the way (here the file-size limit) leaves the
+# file as it was.
+for ((i = 0; i < 40; i++)); do echo "Kort $i,b,c,$i"; done > many.csv
+cp kort.dat before.dat
+code=0
+(
+  trap '' XFSZ
+  ulimit -f 2
+  exec "$csv" import --no-header kort.dat < many.csv
+) > out 2> err || code=$?
+expect 1 "vimo-csv: kort.dat: skrivefejl på disken, intet er skrevet"
+cmp -s kort.dat before.dat || fail "a failed write left kort.dat $(stat -c %s kort.dat) bytes"
+
 # --no-header takes the first row as a card.
-printf 'A,b,c,1\n' | run import --no-header tre.dat
+run import --no-header tre.dat < <(printf 'A,b,c,1\n')
 expect 0 ""
 [[ $(stat -c %s tre.dat) == 95 ]] || fail "--no-header: tre.dat is $(stat -c %s tre.dat) bytes"
 

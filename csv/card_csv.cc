@@ -77,7 +77,12 @@ std::string CharacterName(char32_t c) {
   return utf8 + "' (" + code + ")";
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+std::string_view TrimBlanks(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace
 
@@ -176,7 +181,10 @@ CsvImport ReadCardsCsv(std::string_view csv, const CardLabels& labels, bool head
                  ", der skal være 4");
       continue;
     }
-    if (header && reader.row() == 1) continue;
+    if (header && reader.row() == 1) {
+      result.header_looks_like_a_card = ParseCardNumber(TrimBlanks(fields[3])).has_value();
+      continue;
+    }
 
     CardRecord card{};
     CountedString<30>* texts[3] = {&card.Name, &card.Field2, &card.Field3};
@@ -189,10 +197,7 @@ CsvImport ReadCardsCsv(std::string_view csv, const CardLabels& labels, bool head
       }
     }
     if (!good) continue;
-    std::string_view number = fields[3];
-    while (!number.empty() && IsBlank(number.front())) number.remove_prefix(1);
-    while (!number.empty() && IsBlank(number.back())) number.remove_suffix(1);
-    const std::optional<int16_t> value = ParseCardNumber(number);
+    const std::optional<int16_t> value = ParseCardNumber(TrimBlanks(fields[3]));
     if (!value) {
       std::string shown = fields[3];  // on one line
       for (char& c : shown)

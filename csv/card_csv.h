@@ -39,6 +39,9 @@ struct CsvImport {
   std::vector<CardRecord> cards;  // the good rows, in order
   // One line per bad row: "række R (linje L), kolonne C (label): what".
   std::vector<std::string> bad_rows;
+  // Set when the header row ends in a number, as a card does: the first
+  // card may have been taken for the header.
+  bool header_looks_like_a_card = false;
 };
 
 // Reads the cards of a CSV text. With `header`, the first row holds the

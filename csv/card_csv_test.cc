@@ -158,6 +158,10 @@ TEST(CardCsv, HeaderIsSkippedOnlyWhenThereIsOne) {
   EXPECT_EQ(ReadCardsCsv(csv, DefaultCardLabels(), false).cards.size(), 2u);
   EXPECT_EQ(ReadCardsCsv("Navn,Tlf\na,b,c,1\n", DefaultCardLabels(), true).bad_rows,
             std::vector<std::string>{"række 1: 2 kolonner, der skal være 4"});
+  // A header that ends in a number, as a card does, is told about.
+  EXPECT_TRUE(ReadCardsCsv(csv, DefaultCardLabels(), true).header_looks_like_a_card);
+  EXPECT_FALSE(ReadCardsCsv("Navn,Felt2,Felt3,Nummer\r\n" + csv, DefaultCardLabels(), true)
+                   .header_looks_like_a_card);
 }
 
 TEST(CardCsv, GoodRowsAreKeptBesideBadOnes) {

@@ -177,6 +177,10 @@ int Import(const char* file, bool skip_bad, bool header) {
   }
   const vimo::CsvImport rows = vimo::ReadCardsCsv(csv, CurrentLabels(), header);
   csv = std::string();
+  if (rows.header_looks_like_a_card)
+    Complain(file,
+             "række 1 er læst som overskrift, men ender med et tal som et kort; "
+             "er den et kort, så brug --no-header");
   for (const std::string& bad : rows.bad_rows) Complain(file, bad);
   if (!rows.bad_rows.empty() && !skip_bad) {
     Complain(file, std::to_string(rows.bad_rows.size()) +

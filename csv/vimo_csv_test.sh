@@ -116,6 +116,9 @@ expect 1 "vimo-csv: kort.dat: skrivefejl på disken, intet er skrevet"
 cmp -s kort.dat before.dat || fail "a failed write left kort.dat $(stat -c %s kort.dat) bytes"
 
 # --no-header takes the first row as a card.
+run import tre.dat < <(printf 'A,b,c,1\n')
+expect 0 "vimo-csv: tre.dat: række 1 er læst som overskrift, men ender med et tal som et kort; er den et kort, så brug --no-header"
+[[ $(stat -c %s tre.dat) == 0 ]] || fail "a header row became a card"
 run import --no-header tre.dat < <(printf 'A,b,c,1\n')
 expect 0 ""
 [[ $(stat -c %s tre.dat) == 95 ]] || fail "--no-header: tre.dat is $(stat -c %s tre.dat) bytes"

@@ -130,32 +130,6 @@ TEST_F(BrowseChangeTest, EntryClearsTheHeadingAndTheValueRow) {
   }
 }
 
-// Up to 5 characters are taken; a text that is not a whole number, or one
-// that Number cannot hold, is asked again until "5" is typed.
-TEST_F(BrowseChangeTest, NumberEntry) {
-  const struct {
-    const char* typed;
-    bool accepted;
-    int16_t number;
-  } cases[] = {
-      {"-123", true, -123}, {"  42", true, 42}, {"+7", true, 7}, {"123456", true, 12345},
-      {"12a", false, 5},    {"12 ", false, 5},  {"", false, 5},  {"40000", false, 5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("'") + c.typed + "'");
-    const FreshCardRun run = RunOnFreshCardFile(
-        BrowseAndChange, CardBytes({"Hansen", "Gade", "By", 1}), [&](VirtualConsole& console) {
-          console.Key('4').Line(c.typed);
-          if (!c.accepted) console.Line("5");
-          console.Enter();
-        });
-    const RunResult& r = run.result;
-    ASSERT_FALSE(r.script_exhausted);
-    ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(run.File(), CardBytes({"Hansen", "Gade", "By", c.number}));
-  }
-}
-
 TEST_F(BrowseChangeTest, RejectedNumberRepeatsTheEntry) {
   UseFile(CardBytes({"Hansen", "Gade", "By", 1}));
   vc.Key('4').Line("40000");

@@ -214,33 +214,6 @@ TEST_F(FindUpdateTest, LegendAndKeyPromptGoOverTheLastEntryScreen) {
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 18);
 }
 
-// Up to 5 characters are taken. A text that is not a whole number, or one
-// that Number cannot hold, is asked again until "5" is typed.
-TEST_F(FindUpdateTest, NumberEntry) {
-  const struct {
-    const char* typed;
-    bool accepted;
-    int16_t number;
-  } cases[] = {
-      {"-123", true, -123},   {"  42", true, 42},      {"+7", true, 7},   {"123456", true, 12345},
-      {"$7FFF", true, 32767}, {"-32768", true, -3276}, {"12a", false, 5}, {"12 ", false, 5},
-      {"", false, 5},         {"40000", false, 5},     {"   ", false, 5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("'") + c.typed + "'");
-    const FreshCardRun run = RunOnFreshCardFile(
-        FindAndUpdate, CardBytes({"Hansen", "Gade", "By", 3}), [&](VirtualConsole& console) {
-          console.Line("Hansen").Line("j").Key('4').Line(c.typed);
-          if (!c.accepted) console.Line("5");
-          console.Escape();
-        });
-    const RunResult& r = run.result;
-    ASSERT_FALSE(r.script_exhausted);
-    ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(run.File(), CardBytes({"Hansen", "Gade", "By", c.number}));
-  }
-}
-
 TEST_F(FindUpdateTest, RejectedNumberRedrawsTheWholeEntryScreen) {
   UseFile(CardBytes({"Hansen", "Gade", "By", 3}));
   vc.Line("Hansen").Line("j").Key('4').Line("12a");

@@ -31,23 +31,18 @@ class ExtractTest : public ::testing::Test {
     return line.erase(line.find_last_not_of(' ') + 1);
   }
 
-  // The names in column 1 of the listing rows, down to the first empty row.
-  std::vector<std::string> ListedNames() const {
-    std::vector<std::string> names;
+  // `width` cells from `column` of the listing rows, down to the first empty
+  // row, without trailing blanks.
+  std::vector<std::string> ListedColumn(int column, int width) const {
+    std::vector<std::string> texts;
     for (int row = 6; row <= 22 && !vc.RowText(row).empty(); ++row) {
-      std::string name = vc.Text(1, row, 24);
-      names.push_back(name.erase(name.find_last_not_of(' ') + 1));
+      std::string text = vc.Text(column, row, width);
+      texts.push_back(text.erase(text.find_last_not_of(' ') + 1));
     }
-    return names;
+    return texts;
   }
-  std::vector<std::string> ListedNumbers() const {
-    std::vector<std::string> numbers;
-    for (int row = 6; row <= 22 && !vc.RowText(row).empty(); ++row) {
-      std::string number = vc.Text(75, row, 6);
-      numbers.push_back(number.erase(number.find_last_not_of(' ') + 1));
-    }
-    return numbers;
-  }
+  std::vector<std::string> ListedNames() const { return ListedColumn(1, 24); }
+  std::vector<std::string> ListedNumbers() const { return ListedColumn(75, 6); }
 
   VirtualConsole vc;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cards/card_entry.h"
+#include "cards/card_file.h"
 #include "design/labels.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
@@ -29,7 +30,10 @@ void AddCards() {
       card.Field3 = field3;
     } while (field3.size() > 20);
     card.Number = ReadEntryNumber();
-    State.CardFile.WriteRecord(&card);
+    if (!State.CardFile.AppendRecord(&card)) {
+      ShowFileNotFound();  // removed or replaced by another program
+      return;
+    }
     Beep();
     WriteAt(2, 24, "Flere tilføjelser?  j/n: "_cp);
     answer = ReadAnswer();

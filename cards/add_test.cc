@@ -75,5 +75,42 @@ TEST_F(AddTest, MissingFileShowsTheBanner) {
   EXPECT_FALSE(vc.disk.Exists("mangler.dat"));
 }
 
+// Two programs adding to one file in turn keep every card of both, each
+// card at the end of the file as it is at the moment of its write.
+TEST_F(AddTest, CardsOfAnotherProgramAddingMeanwhileStay) {
+  const std::string old = CardBytes({"Hansen", "Gade", "By", 1});
+  const std::string theirs = CardBytes({"Theirs", "x", "y", 9});
+  vc.disk.files["kort.dat"] = old;
+  vc.Line("kort").Line("A").Line("").Line("").Line("1").Line("j");
+  vc.Then([&] { AppendAsAnotherProgram(vc.disk, "kort.dat", theirs); });
+  vc.Line("B").Line("").Line("").Line("2").Line("n");
+  ASSERT_FALSE(RunAdd().script_exhausted);
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"),
+            old + CardBytes({"A", "", "", 1}) + theirs + CardBytes({"B", "", "", 2}));
+}
+
+// A file removed, or replaced by another, while cards are added to it: the
+// card is not written into a file no one can see, and the banner says so.
+TEST_F(AddTest, FileRemovedOrReplacedMeanwhileShowsTheBanner) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replaced" : "removed");
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = "";
+    fresh.Line("kort").Line("A").Line("").Line("").Line("1").Line("j").Line("B").Line("");
+    fresh.Then([&] { RemoveAsAnotherProgram(fresh.disk, "kort.dat", replace); });
+    fresh.Line("").Line("2").Key(' ');
+    const RunResult r = fresh.Run([] { RunCardFileCommand(AddCards, /*at_end=*/true); });
+    ASSERT_FALSE(r.script_exhausted);
+    ASSERT_FALSE(r.ended) << r.report;
+    EXPECT_EQ(fresh.Text(55, 2, 24), "* Filen er ikke fundet *");
+    EXPECT_EQ(fresh.disk.Exists("kort.dat"), replace);
+    if (replace) {
+      EXPECT_EQ(fresh.disk.Bytes("kort.dat"), "");
+    }
+    EXPECT_EQ(fresh.disk.open_files(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace vimo

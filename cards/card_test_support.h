@@ -36,6 +36,27 @@ std::string CardBytes(const TestCard& card, char padding = kZeroPadding);
 // The cards back to back: a card file.
 std::string CardFileBytes(const std::vector<TestCard>& cards, char padding = kZeroPadding);
 
+// Another program on the same directory, writing with a handle of its own.
+inline void WriteAsAnotherProgram(MemoryDisk& disk, const std::string& name, uint64_t offset,
+                                  const std::string& bytes) {
+  std::unique_ptr<DiskFile> file;
+  ASSERT_FALSE(disk.Open(name, /*writable=*/true, &file));
+  ASSERT_FALSE(file->WriteAt(offset, bytes.data(), bytes.size()));
+}
+inline void AppendAsAnotherProgram(MemoryDisk& disk, const std::string& name,
+                                   const std::string& bytes) {
+  WriteAsAnotherProgram(disk, name, disk.Bytes(name).size(), bytes);
+}
+// Removes `name`, and with `replace` puts an empty file of that name in its
+// place, as another program would.
+inline void RemoveAsAnotherProgram(MemoryDisk& disk, const std::string& name, bool replace) {
+  ASSERT_FALSE(disk.Remove(name));
+  std::unique_ptr<DiskFile> file;
+  if (replace) {
+    ASSERT_FALSE(disk.Create(name, &file));
+  }
+}
+
 // A card-file command run as the main menu runs it, in the card-file frame
 // on kort.dat; the design files are there, so no first-run flow starts.
 class CardCommandTest : public ::testing::Test {

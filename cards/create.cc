@@ -77,7 +77,10 @@ void CreateCardFile() {
     while (card.Field3.Size() == 0);
     card.Number = ReadEntryNumber(ShowNumberHint);
     ClearHint();
-    State.CardFile.WriteRecord(&card);
+    if (!State.CardFile.AppendRecord(&card)) {
+      ShowFileNotFound();  // removed or replaced by another program
+      return;
+    }
     WriteAt(32, 5, "< !!! afslutter >"_cp);
     MoveCursor(6, 9);
     ClearToRowEnd();

@@ -108,6 +108,19 @@ TEST_F(CreateTest, WriteFailureEndsTheRun) {
   EXPECT_EQ(vc.disk.Bytes("k.dat").size(), 95u);  // the first card is there
 }
 
+// Another program removes the file after the first card: the second is not
+// written into the removed file, and the banner says so.
+TEST_F(CreateTest, FileRemovedMeanwhileShowsTheBanner) {
+  vc.Line("k").Line("j").Line("navn").Line("a").Line("b").Line("1");
+  vc.Then([&] { RemoveAsAnotherProgram(vc.disk, "k.dat", /*replace=*/false); });
+  vc.Line("navn2").Line("a").Line("b").Line("2").Key(' ');
+  const RunResult r = vc.Run(CreateCommand);
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+  EXPECT_EQ(vc.Text(55, 2, 24), "* Filen er ikke fundet *");
+  EXPECT_FALSE(vc.disk.Exists("k.dat"));
+}
+
 TEST_F(CreateTest, HelpScreenLeavesTheKeyForTheMenu) {
   vc.Idle(500).Key('1');
   ASSERT_FALSE(vc.Run(CreateHelp).script_exhausted);

@@ -73,12 +73,17 @@ void BrowseAndChange() {
   while (outcome != Outcome::kStop && !CardFileAtEnd()) {
     file.ReadRecord(&State.CurrentCard);
     const int64_t position = file.RecordPosition() - 1;
+    CardRecord shown = State.CurrentCard;
     do {
       ShowCardScreen();
       outcome = ReadCommand();
-      // After every accepted key, also when nothing changed.
-      file.SeekRecord(position);
-      file.WriteRecord(&State.CurrentCard);
+      // After every accepted key, also when nothing changed. A card changed
+      // by another program meanwhile is shown again as it now is.
+      switch (WriteBackCard(position, &shown)) {
+        case WriteBack::kWritten: break;
+        case WriteBack::kShowAgain: outcome = Outcome::kFieldChanged; break;
+        case WriteBack::kEnd: return;
+      }
     } while (outcome == Outcome::kFieldChanged);
   }
 }

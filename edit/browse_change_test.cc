@@ -112,6 +112,46 @@ TEST_F(BrowseChangeTest, FieldEntryIsWrittenAtOnceAndShownAgain) {
   EXPECT_EQ(vc.RowText(8), RowOf({{11, "Jensen"}, {60, "<< 1 - Navn"}}));
 }
 
+// Another program changes the card while it is shown: the user's change is
+// not written over it. The message stands for 2.5 s, the card comes back as
+// it now is, and the next key decides again.
+TEST_F(BrowseChangeTest, CardChangedByAnotherProgramIsShownAgainAsItNowIs) {
+  const std::string second = CardBytes({"Jensen", "Vej", "By", 2});
+  const std::string theirs = CardBytes({"Hansen", "Gade", "Andet", 5});
+  UseFile(CardBytes({"Hansen", "Gade", "By", 1}) + second);
+  vc.Then([&] { WriteAsAnotherProgram(vc.disk, "kort.dat", 0, theirs); });
+  vc.Key('2').Line("Ny gade");
+  std::string message_row;
+  vc.on_wait = [&](int ms) {
+    if (ms == 2500) message_row = vc.RowText(21);
+  };
+  std::string shown_again;
+  vc.Then([&] {
+    shown_again = vc.RowText(11) + "|" + vc.RowText(13) + "|" + vc.RowText(21);
+    EXPECT_EQ(File(), theirs + second);  // the change was not written over theirs
+  });
+  // Decided again: the change now goes to the card as it is.
+  vc.Key('2').Line("Ny gade").Escape();
+  ASSERT_FALSE(Run().script_exhausted);
+  EXPECT_EQ(message_row, "     Kortet er ændret af et andet program");
+  EXPECT_EQ(shown_again, RowOf({{11, "Gade"}, {60, "<< 2 - Adresse"}}) + "|" +
+                             RowOf({{11, "Andet"}, {60, "<< 3 - By"}}) + "|     Indtast nr:");
+  EXPECT_EQ(File(), CardBytes({"Hansen", "Ny gade", "Andet", 5}) + second);
+}
+
+// The file removed while a card is shown: nothing is written, the banner
+// says so and the walk ends.
+TEST_F(BrowseChangeTest, FileRemovedMeanwhileShowsTheBanner) {
+  UseFile(CardBytes({"Hansen", "Gade", "By", 1}) + CardBytes({"Jensen", "Vej", "By", 2}));
+  vc.Then([&] { RemoveAsAnotherProgram(vc.disk, "kort.dat", /*replace=*/false); });
+  vc.Enter().Key(' ');
+  const RunResult r = Run();
+  ASSERT_FALSE(r.script_exhausted);
+  ASSERT_FALSE(r.ended) << r.report;
+  EXPECT_EQ(vc.Text(55, 2, 24), "* Filen er ikke fundet *");
+  EXPECT_FALSE(vc.disk.Exists("kort.dat"));
+}
+
 // Each key clears the heading row and its own value row (the legend entry
 // goes with it) and reads the new value at column 11.
 TEST_F(BrowseChangeTest, EntryClearsTheHeadingAndTheValueRow) {

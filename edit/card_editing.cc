@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "cards/card_file.h"
 #include "cards/card_number.h"
 #include "shell/platform/console.h"
+#include "shell/platform/cp865.h"
 #include "shell/platform/line_input.h"
 #include "shell/program_state.h"
 
@@ -36,6 +38,25 @@ int16_t ReadChangedNumber(void (*prepare)()) {
     number = ParseCardNumber(ReadLine(5));
   } while (!number);
   return *number;
+}
+
+WriteBack WriteBackCard(int64_t position, CardRecord* shown) {
+  RecordFile& file = State.CardFile;
+  CardRecord& card = State.CurrentCard;
+  switch (file.RewriteRecord(position, shown, &card)) {
+    case RecordFile::Rewrite::kWritten: *shown = card; return WriteBack::kWritten;
+    case RecordFile::Rewrite::kGone: ShowFileNotFound(); return WriteBack::kEnd;
+    case RecordFile::Rewrite::kChanged: break;
+  }
+  MoveCursor(6, 21);
+  ClearToRowEnd();
+  Write("Kortet er ændret af et andet program"_cp);
+  WaitMs(2500);
+  if (file.RecordCount() <= position) return WriteBack::kEnd;  // emptied meanwhile
+  file.SeekRecord(position);
+  file.ReadRecord(&card);
+  *shown = card;
+  return WriteBack::kShowAgain;
 }
 
 }  // namespace vimo

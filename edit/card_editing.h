@@ -26,6 +26,21 @@ void ShowCardValues(int column);
 // number within -32768..32767 is asked again, `prepare` first.
 int16_t ReadChangedNumber(void (*prepare)());
 
+enum class WriteBack {
+  kWritten,    // `shown` is now the card written
+  kShowAgain,  // changed by another program: CurrentCard and `shown` hold it as it now is
+  kEnd,        // the file or the record is gone; the command ends
+};
+
+// Writes CurrentCard back as record `position` of CardFile if that record
+// still holds `shown`, the card as it was read. A card that another program
+// changed since it was read is not overwritten: "Kortet er ændret af et andet
+// program" at (6, 21) for 2.5 s, then the card as it now is is read, for the
+// caller to show and ask again (a card no longer in the file ends the
+// command). A file removed or replaced meanwhile gives "* Filen er ikke
+// fundet *" and a key.
+WriteBack WriteBackCard(int64_t position, CardRecord* shown);
+
 }  // namespace vimo
 
 #endif  // VIMO_EDIT_CARD_EDITING_H_

@@ -110,11 +110,14 @@ void FindAndUpdate() {
     // 64 bits, so a card beyond the 32768th is written back in its place.
     const int64_t found_position = file.RecordPosition() - 1;
     if (card.Name == search) {
-      if (AskToChange()) EditCurrentCard();
-      // Rewritten in place even when nothing changed.
-      file.SeekRecord(found_position);
-      file.WriteRecord(&card);
-      return;
+      // Rewritten in place even when nothing changed. A card changed by
+      // another program meanwhile is shown again as it now is, and asked again.
+      CardRecord shown = card;
+      for (;;) {
+        if (AskToChange()) EditCurrentCard();
+        if (WriteBackCard(found_position, &shown) != WriteBack::kShowAgain) return;
+        ClearWindow();
+      }
     }
     if (CardFileAtEnd()) ShowNotFound(search);
   }

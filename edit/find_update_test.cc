@@ -80,6 +80,32 @@ TEST_F(FindUpdateTest, FindsTheFirstCardOfExactlyThatName) {
   }
 }
 
+// Another program changes the found card while the user edits it: the edit
+// is not written over it. The message stands for 2.5 s, then the card as it
+// now is and the question again; "n" rewrites it as it is.
+TEST_F(FindUpdateTest, CardChangedByAnotherProgramIsShownAgainAsItNowIs) {
+  const std::string first = CardBytes({"Olsen", "a", "b", 1});
+  const std::string theirs = CardBytes({"Hansen", "Gade", "Andet", 5});
+  UseFile(first + CardBytes({"Hansen", "Gade", "By", 2}));
+  vc.Line("Hansen").Line("j");
+  vc.Then([&] { WriteAsAnotherProgram(vc.disk, "kort.dat", kCardSize, theirs); });
+  vc.Key('2').Line("Ny gade").Escape();
+  std::string message_row;
+  vc.on_wait = [&](int ms) {
+    if (ms == 2500) message_row = vc.RowText(21);
+  };
+  std::string shown_again;
+  vc.Then([&] {
+    shown_again = vc.RowText(13) + "|" + vc.RowText(21);
+    EXPECT_EQ(File(), first + theirs);
+  });
+  vc.Line("n");
+  ASSERT_FALSE(Run().script_exhausted);
+  EXPECT_EQ(message_row, "     Kortet er ændret af et andet program");
+  EXPECT_EQ(shown_again, "     By:           Andet|     Ønsker du at ændre oplysninger? j/n:");
+  EXPECT_EQ(File(), first + theirs);
+}
+
 TEST_F(FindUpdateTest, SearchPromptClearsTheRestOfRow24) {
   UseFile(CardBytes({"Hansen", "", "", 0}));
   EXPECT_TRUE(Run().script_exhausted);

@@ -49,7 +49,20 @@ class DiskFile {
   // Writes all `n` bytes at `offset`; anything less is a failure.
   virtual DiskError WriteAt(uint64_t offset, const char* data, size_t n) = 0;
   virtual DiskError Size(uint64_t* size) = 0;
+  // Cuts the file to `size` bytes.
+  virtual DiskError Truncate(uint64_t size) = 0;
   virtual DiskError Close() = 0;
+
+  // Advisory locks between programs that share the directory, held only for
+  // the moment of one read or write. Lock waits while another program holds
+  // a conflicting lock on `length` bytes from `offset` (0: to any length);
+  // shared locks exclude only exclusive ones. Returns false when the file
+  // system keeps no locks: the caller goes on without.
+  virtual bool Lock(uint64_t offset, uint64_t length, bool exclusive) = 0;
+  virtual void Unlock(uint64_t offset, uint64_t length) = 0;
+  // Whether the file's name still leads to this file: false once another
+  // program has removed it or put another file in its place.
+  virtual bool StillNamed() = 0;
 };
 
 class Disk {

@@ -14,9 +14,21 @@
 namespace vimo {
 namespace {
 
+// Open-file-description locks where the kernel has them: they belong to the
+// open file, not to the process, so closing another descriptor of the same
+// file keeps them.
+#ifdef F_OFD_SETLKW
+constexpr int kSetLockWait = F_OFD_SETLKW;
+constexpr int kSetLock = F_OFD_SETLK;
+#else
+constexpr int kSetLockWait = F_SETLKW;
+constexpr int kSetLock = F_SETLK;
+#endif
+
 class PosixFile : public DiskFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, int dir_fd, std::string path)
+      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -52,6 +64,14 @@ class PosixFile : public DiskFile {
     return {};
   }
 
+  DiskError Truncate(uint64_t size) override {
+    int r;
+    do r = ::ftruncate(fd_, static_cast<off_t>(size));
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return RunErrorFromErrno(errno, kDiskWriteError);
+    return {};
+  }
+
   DiskError Close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -59,16 +79,56 @@ class PosixFile : public DiskFile {
     return {};
   }
 
+  bool Lock(uint64_t offset, uint64_t length, bool exclusive) override {
+    struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
+    int r;
+    do r = ::fcntl(fd_, kSetLockWait, &lock);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+  }
+
+  void Unlock(uint64_t offset, uint64_t length) override {
+    struct flock lock = Range(F_UNLCK, offset, length);
+    ::fcntl(fd_, kSetLock, &lock);
+  }
+
+  bool StillNamed() override {
+    struct stat held, named;
+    if (::fstat(fd_, &held) != 0) return false;
+    if (::fstatat(dir_fd_, path_.c_str(), &named, 0) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
  private:
+  static struct flock Range(short type, uint64_t offset, uint64_t length) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = static_cast<off_t>(length);
+    lock.l_pid = 0;  // required by open-file-description locks
+    return lock;
+  }
+
   int fd_;
+  int dir_fd_;
+  std::string path_;  // UTF-8, relative to dir_fd_
 };
 
-DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) {
+}  // namespace
+
+PosixDisk::PosixDisk() : dir_fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+PosixDisk::~PosixDisk() {
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  const std::string path = Cp865ToUtf8(name);
+  std::string path = Cp865ToUtf8(name);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::openat(dir_fd_, path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
   struct stat st;
@@ -76,11 +136,9 @@ DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* 
     ::close(fd);
     return kFileAccessDenied;
   }
-  *file = std::make_unique<PosixFile>(fd);
+  *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path));
   return {};
 }
-
-}  // namespace
 
 DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
   return OpenWith(name, writable ? O_RDWR : O_RDONLY, file);
@@ -92,24 +150,30 @@ DiskError PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* fi
 
 DiskError PosixDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  if (::unlink(Cp865ToUtf8(name).c_str()) != 0) return RunErrorFromErrno(errno, kFileAccessDenied);
+  if (::unlinkat(dir_fd_, Cp865ToUtf8(name).c_str(), 0) != 0)
+    return RunErrorFromErrno(errno, kFileAccessDenied);
   return {};
 }
 
 DiskError PosixDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
-  if (::rename(Cp865ToUtf8(from).c_str(), Cp865ToUtf8(to).c_str()) != 0)
+  if (::renameat(dir_fd_, Cp865ToUtf8(from).c_str(), dir_fd_, Cp865ToUtf8(to).c_str()) != 0)
     return RunErrorFromErrno(errno, kFileAccessDenied);
   return {};
 }
 
 std::vector<std::string> PosixDisk::List() {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return names;
+  const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return names;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st;
-    if (::stat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(dir_fd_, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     std::string name;
     const std::string_view utf8(entry->d_name);
     for (size_t i = 0; i < utf8.size();) {

@@ -1,4 +1,4 @@
-// The current directory through POSIX file calls.
+// The directory the program started in, through POSIX file calls.
 #ifndef VIMO_SHELL_PLATFORM_POSIX_DISK_H_
 #define VIMO_SHELL_PLATFORM_POSIX_DISK_H_
 
@@ -8,13 +8,25 @@ namespace vimo {
 
 // Names go to the file system as UTF-8 and come back as code page 865; a
 // directory entry with a character that code page 865 lacks shows it as "?".
+// Every name is taken relative to the directory that was current when the
+// disk was made, held open, so a later change of directory changes nothing.
 class PosixDisk : public Disk {
  public:
+  PosixDisk();
+  ~PosixDisk() override;
+  PosixDisk(const PosixDisk&) = delete;
+  PosixDisk& operator=(const PosixDisk&) = delete;
+
   DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
   DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
   DiskError Remove(std::string_view name) override;
   DiskError Rename(std::string_view from, std::string_view to) override;
   std::vector<std::string> List() override;
+
+ private:
+  DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file);
+
+  int dir_fd_;
 };
 
 }  // namespace vimo

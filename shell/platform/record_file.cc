@@ -1,6 +1,7 @@
 #include "shell/platform/record_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "shell/platform/platform.h"
 #include "shell/platform/run_error.h"
@@ -54,9 +55,13 @@ void RecordFile::ReadAhead(void* record) {
   RequireOpen("læsning af");
   const auto need = static_cast<size_t>(record_size_);
   if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_.size()) {
-    buffer_.resize(std::max(kReadAhead, need));
+    const size_t wanted = std::max(kReadAhead, need);
+    buffer_.resize(wanted);
     size_t got = 0;
-    const DiskError error = file_->ReadAt(position_, buffer_.data(), buffer_.size(), &got);
+    // Shared: waits while another program writes a record in this range.
+    const bool locked = file_->Lock(position_, wanted, /*exclusive=*/false);
+    const DiskError error = file_->ReadAt(position_, buffer_.data(), wanted, &got);
+    if (locked) file_->Unlock(position_, wanted);
     buffer_.resize(got);
     buffer_start_ = position_;
     if (error) {
@@ -69,14 +74,93 @@ void RecordFile::ReadAhead(void* record) {
   position_ += need;
 }
 
+// Cuts back what a failed write added beyond `length`; a failure to do so
+// leaves the failure of the write to be reported.
+void RecordFile::TakeBack(uint64_t length) {
+  uint64_t now = 0;
+  if (!file_->Size(&now) && now > length) (void)file_->Truncate(length);
+}
+
 void RecordFile::WriteRecord(const void* record) {
   RequireOpen("skrivning til");
   const auto n = static_cast<size_t>(record_size_);
   buffer_.clear();
-  if (const DiskError error = file_->WriteAt(position_, static_cast<const char*>(record), n))
+  uint64_t before = 0;
+  if (const DiskError error = file_->Size(&before)) Fail(error, "størrelsen af");
+  if (const DiskError error = file_->WriteAt(position_, static_cast<const char*>(record), n)) {
+    TakeBack(std::max(before, position_));
     Fail(error, "skrivning til");
+  }
   position_ += n;
+  size_ = std::max(before, position_);
+}
+
+bool RecordFile::AppendRecord(const void* record) {
+  RequireOpen("skrivning til");
+  const auto n = static_cast<uint64_t>(record_size_);
+  buffer_.clear();
+  // The whole file, so that two programs appending at once take turns.
+  const bool locked = file_->Lock(0, 0, /*exclusive=*/true);
+  const auto unlock = [&] {
+    if (locked) file_->Unlock(0, 0);
+  };
+  if (!file_->StillNamed()) {
+    unlock();
+    return false;
+  }
+  uint64_t size = 0;
+  if (const DiskError error = file_->Size(&size)) {
+    unlock();
+    Fail(error, "størrelsen af");
+  }
+  // After the last whole record: a short tail is not a record and goes.
+  const uint64_t at = size - size % n;
+  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), n)) {
+    TakeBack(at);
+    unlock();
+    Fail(error, "skrivning til");
+  }
+  unlock();
+  position_ = at + n;
+  size_ = position_;
+  return true;
+}
+
+RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, const void* record) {
+  RequireOpen("skrivning til");
+  if (n < 0) Fail(kDiskReadError, "søgning i");
+  const auto length = static_cast<size_t>(record_size_);
+  const uint64_t at = static_cast<uint64_t>(n) * length;
+  buffer_.clear();
+  const bool locked = file_->Lock(at, length, /*exclusive=*/true);
+  const auto unlock = [&] {
+    if (locked) file_->Unlock(at, length);
+  };
+  if (!file_->StillNamed()) {
+    unlock();
+    return Rewrite::kGone;
+  }
+  std::string stored(length, '\0');
+  size_t got = 0;
+  if (const DiskError error = file_->ReadAt(at, stored.data(), length, &got)) {
+    unlock();
+    Fail(error, "læsning af");
+  }
+  if (got < length || std::memcmp(stored.data(), shown, length) != 0) {
+    unlock();
+    return Rewrite::kChanged;
+  }
+  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), length)) {
+    // What the failed write changed is put back; past a file-size limit it
+    // changed nothing.
+    (void)file_->WriteAt(at, stored.data(), length);
+    unlock();
+    Fail(error, "skrivning til");
+  }
+  unlock();
+  position_ = at + length;
   size_ = std::max(size_, position_);
+  return Rewrite::kWritten;
 }
 
 void RecordFile::SeekRecord(int64_t n) {

@@ -2,8 +2,14 @@
 //
 // Opening and creating return their failure, for the caller to answer. Every
 // other operation that fails ends the run with the run-time error report.
-// A written record has reached the file before WriteRecord returns; reads go
-// through a read-ahead buffer, so a file can be read card by card cheaply.
+// A written record has reached the file before WriteRecord returns, whole or
+// not at all; reads go through a read-ahead buffer, so a file can be read
+// card by card cheaply.
+//
+// Other programs may work on the same file at the same time. Appending and
+// rewriting take an advisory lock for the moment of the write, and the
+// read-ahead a shared one for the moment of its read, so no program sees
+// half a record that another is writing.
 #ifndef VIMO_SHELL_PLATFORM_RECORD_FILE_H_
 #define VIMO_SHELL_PLATFORM_RECORD_FILE_H_
 
@@ -49,8 +55,25 @@ class RecordFile {
     }
     ReadAhead(record);
   }
-  // Writes the record at the position and advances.
+  // Writes the record at the position and advances. A write that fails
+  // leaves the file as long as it was before (and ends the run).
   void WriteRecord(const void* record);
+  // Writes the record after the last whole record of the file as it is at
+  // this moment (other programs may have added to it since it was opened)
+  // and moves after it. Returns false, writing nothing, when the file's name
+  // no longer leads to the open file: another program has removed it or put
+  // another file in its place.
+  bool AppendRecord(const void* record);
+
+  enum class Rewrite {
+    kWritten,  // record n held `shown` and now holds the new record
+    kChanged,  // record n no longer holds `shown`; nothing was written
+    kGone,     // the file's name no longer leads to the open file
+  };
+  // Replaces record `n` by `record` if it still holds the bytes `shown`,
+  // under a lock on that record, and moves after it. A write that fails
+  // puts the old record back (and ends the run).
+  Rewrite RewriteRecord(int64_t n, const void* shown, const void* record);
   // Moves to record `n`, counted from 0.
   void SeekRecord(int64_t n);
   // The number of whole records (the length divided by the record size).
@@ -67,6 +90,7 @@ class RecordFile {
   enum class Mode { kRead, kReadWrite, kCreate };
   DiskError OpenWith(Mode mode, int record_size);
   void ReadAhead(void* record);
+  void TakeBack(uint64_t length);
   void RequireOpen(std::string_view operation) const;
   [[noreturn]] void Fail(DiskError error, std::string_view operation) const;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "shell/platform/run_error.h"
 #include "shell/testing/virtual_console.h"
 
@@ -95,6 +97,144 @@ TEST(RecordFile, ReadsAFileLargerThanTheReadAhead) {
     read.append(r, 7);
   }
   EXPECT_EQ(read, data.substr(0, data.size() / 7 * 7));
+}
+
+// Another program on the same directory: its own handle on the file.
+struct OtherProgram {
+  OtherProgram(MemoryDisk& disk, const std::string& name) {
+    EXPECT_FALSE(disk.Open(name, /*writable=*/true, &file));
+  }
+  void Write(uint64_t offset, std::string_view bytes) {
+    EXPECT_FALSE(file->WriteAt(offset, bytes.data(), bytes.size()));
+  }
+  std::unique_ptr<DiskFile> file;
+};
+
+TEST(RecordFile, AppendGoesAfterWhatAnotherProgramAddedMeanwhile) {
+  VirtualConsole vc;
+  vc.disk.files["k.dat"] = "aaabbb";
+  RecordFile mine;
+  mine.Bind("k.dat");
+  ASSERT_EQ(mine.OpenRecordFile(3), 0);
+  mine.SeekRecord(mine.RecordCount());  // the end as it was when opened
+  OtherProgram other(vc.disk, "k.dat");
+  other.Write(6, "ccc");
+  EXPECT_TRUE(mine.AppendRecord("ddd"));
+  other.Write(12, "eee");
+  EXPECT_TRUE(mine.AppendRecord("fff"));
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaabbbcccdddeeefff");  // every record of both
+  EXPECT_EQ(mine.RecordPosition(), 6);
+  // A short tail is not a record: the new one takes its place.
+  vc.disk.files["k.dat"] += "g";
+  EXPECT_TRUE(mine.AppendRecord("hhh"));
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaabbbcccdddeeefffhhh");
+}
+
+// While another program holds its lock, half its record written, the append
+// and the read-ahead wait for it: neither sees nor overwrites half a record.
+TEST(RecordFile, AppendAndReadWaitForAnotherProgramsWrite) {
+  VirtualConsole vc;
+  vc.disk.files["k.dat"] = "aaa";
+  RecordFile mine;
+  mine.Bind("k.dat");
+  ASSERT_EQ(mine.OpenRecordFile(3), 0);
+  OtherProgram other(vc.disk, "k.dat");
+  ASSERT_TRUE(other.file->Lock(0, 0, /*exclusive=*/true));
+  other.Write(3, "b");
+  vc.disk.on_lock_wait = [&] {
+    other.Write(4, "bb");
+    other.file->Unlock(0, 0);
+  };
+  EXPECT_TRUE(mine.AppendRecord("ccc"));
+  EXPECT_EQ(vc.disk.lock_waits, 1);
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaabbbccc");
+
+  // The other program's next record, one byte of it written so far.
+  ASSERT_TRUE(other.file->Lock(0, 0, /*exclusive=*/true));
+  other.Write(9, "d");
+  vc.disk.on_lock_wait = [&] {
+    other.Write(10, "dd");
+    other.file->Unlock(0, 0);
+  };
+  RecordFile reader;
+  reader.Bind("k.dat");
+  ASSERT_EQ(reader.OpenRecordFileForReading(3), 0);
+  EXPECT_EQ(reader.RecordCount(), 3);  // whole records only
+  reader.SeekRecord(2);
+  char r[3];
+  reader.ReadRecord(r);  // waits for the lock; the read-ahead then holds all of it
+  EXPECT_EQ(vc.disk.lock_waits, 2);
+  EXPECT_EQ(std::string(r, 3), "ccc");
+  EXPECT_EQ(reader.RecordCount(), 4);
+  reader.ReadRecord(r);
+  EXPECT_EQ(std::string(r, 3), "ddd");
+}
+
+TEST(RecordFile, RewriteReplacesOnlyTheRecordThatStillHoldsWhatWasRead) {
+  VirtualConsole vc;
+  vc.disk.files["k.dat"] = "aaabbbccc";
+  RecordFile mine;
+  mine.Bind("k.dat");
+  ASSERT_EQ(mine.OpenRecordFile(3), 0);
+  OtherProgram other(vc.disk, "k.dat");
+  other.Write(9, "ddd");  // appended meanwhile: the neighbour is not touched
+  EXPECT_EQ(mine.RewriteRecord(1, "bbb", "BBB"), RecordFile::Rewrite::kWritten);
+  EXPECT_EQ(mine.RecordPosition(), 2);
+  other.Write(0, "xxx");  // changed by the other program since it was read
+  EXPECT_EQ(mine.RewriteRecord(0, "aaa", "AAA"), RecordFile::Rewrite::kChanged);
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "xxxBBBcccddd");
+  // The other program holds the record's lock: the rewrite waits, then sees
+  // the other's change.
+  ASSERT_TRUE(other.file->Lock(6, 3, /*exclusive=*/true));
+  vc.disk.on_lock_wait = [&] {
+    other.Write(6, "yyy");
+    other.file->Unlock(6, 3);
+  };
+  EXPECT_EQ(mine.RewriteRecord(2, "ccc", "CCC"), RecordFile::Rewrite::kChanged);
+  EXPECT_EQ(vc.disk.lock_waits, 1);
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "xxxBBByyyddd");
+  // Another program's lock on a neighbour does not hold up the rewrite.
+  ASSERT_TRUE(other.file->Lock(0, 3, /*exclusive=*/true));
+  EXPECT_EQ(mine.RewriteRecord(1, "BBB", "bbb"), RecordFile::Rewrite::kWritten);
+  EXPECT_EQ(vc.disk.lock_waits, 1);
+  // A record no longer in the file has changed too.
+  EXPECT_EQ(mine.RewriteRecord(4, "eee", "EEE"), RecordFile::Rewrite::kChanged);
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "xxxbbbyyyddd");
+}
+
+// Removed, or replaced by another file of the name: nothing is written into
+// a file that no one can see any more.
+TEST(RecordFile, NothingIsWrittenOnceTheNameLeadsElsewhere) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    VirtualConsole vc;
+    vc.disk.files["k.dat"] = "aaa";
+    RecordFile mine;
+    mine.Bind("k.dat");
+    ASSERT_EQ(mine.OpenRecordFile(3), 0);
+    ASSERT_FALSE(vc.disk.Remove("k.dat"));
+    if (replaced) {
+      std::unique_ptr<DiskFile> other;
+      ASSERT_FALSE(vc.disk.Create("k.dat", &other));
+    }
+    EXPECT_FALSE(mine.AppendRecord("bbb"));
+    EXPECT_EQ(mine.RewriteRecord(0, "aaa", "AAA"), RecordFile::Rewrite::kGone);
+    EXPECT_EQ(vc.disk.Exists("k.dat"), replaced);
+    if (replaced) {
+      EXPECT_EQ(vc.disk.Bytes("k.dat"), "");
+    }
+  }
+  // Emptied in place (the create command) is the same file: adding goes on.
+  VirtualConsole vc;
+  vc.disk.files["k.dat"] = "aaa";
+  RecordFile mine;
+  mine.Bind("k.dat");
+  ASSERT_EQ(mine.OpenRecordFile(3), 0);
+  RecordFile emptier;
+  emptier.Bind("k.dat");
+  ASSERT_EQ(emptier.CreateRecordFile(3), 0);
+  EXPECT_TRUE(mine.AppendRecord("bbb"));
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "bbb");
 }
 
 }  // namespace

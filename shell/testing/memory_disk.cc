@@ -1,24 +1,31 @@
 #include "shell/testing/memory_disk.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "shell/platform/run_error.h"
 
 namespace vimo {
 namespace {
 
+bool Overlap(const MemoryDisk::Lock& a, uint64_t offset, uint64_t length) {
+  const bool a_before = a.length != 0 && a.offset + a.length <= offset;
+  const bool b_before = length != 0 && offset + length <= a.offset;
+  return !a_before && !b_before;
+}
+
 class MemoryFile : public DiskFile {
  public:
   MemoryFile(MemoryDisk* disk, std::string name, std::shared_ptr<int> open_files, bool writable)
       : disk_(disk),
         name_(std::move(name)),
+        id_(disk->FileId(name_)),
         open_files_(std::move(open_files)),
         writable_(writable) {
     ++*open_files_;
   }
-  ~MemoryFile() override {
-    if (open_) --*open_files_;
-  }
+  ~MemoryFile() override { Release(); }
 
   DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
     *got = 0;
@@ -36,12 +43,13 @@ class MemoryFile : public DiskFile {
     if (!writable_) return kFileAccessDenied;
     std::string* data = Data();
     if (data == nullptr) return kFileNotFound;
-    if (disk_->write_budget >= 0) {
-      if (static_cast<int64_t>(n) > disk_->write_budget) return kDiskWriteError;
-      disk_->write_budget -= static_cast<int64_t>(n);
-    }
-    if (data->size() < offset + n) data->resize(offset + n, '\0');
-    std::copy_n(bytes, n, data->begin() + static_cast<ptrdiff_t>(offset));
+    size_t fits = n;
+    if (disk_->write_budget >= 0)
+      fits = static_cast<size_t>(std::min<int64_t>(disk_->write_budget, static_cast<int64_t>(n)));
+    if (data->size() < offset + fits) data->resize(offset + fits, '\0');
+    std::copy_n(bytes, fits, data->begin() + static_cast<ptrdiff_t>(offset));
+    if (disk_->write_budget >= 0) disk_->write_budget -= static_cast<int64_t>(fits);
+    if (fits < n) return kDiskWriteError;
     return {};
   }
 
@@ -52,27 +60,85 @@ class MemoryFile : public DiskFile {
     return {};
   }
 
-  DiskError Close() override {
-    if (open_) --*open_files_;
-    open_ = false;
+  DiskError Truncate(uint64_t size) override {
+    if (!writable_) return kFileAccessDenied;
+    std::string* data = Data();
+    if (data == nullptr) return kFileNotFound;
+    data->resize(size, '\0');
     return {};
   }
 
+  DiskError Close() override {
+    Release();
+    return {};
+  }
+
+  bool Lock(uint64_t offset, uint64_t length, bool exclusive) override {
+    if (Conflicts(offset, length, exclusive)) {
+      ++disk_->lock_waits;
+      if (disk_->on_lock_wait) disk_->on_lock_wait();
+      if (Conflicts(offset, length, exclusive)) {
+        std::fprintf(stderr, "MemoryDisk: a lock on '%s' would be waited for for ever\n",
+                     name_.c_str());
+        std::abort();
+      }
+    }
+    disk_->locks().push_back({this, id_, offset, length, exclusive});
+    return true;
+  }
+
+  void Unlock(uint64_t offset, uint64_t length) override {
+    auto& locks = disk_->locks();
+    locks.erase(std::remove_if(locks.begin(), locks.end(),
+                               [&](const MemoryDisk::Lock& l) {
+                                 return l.owner == this && l.offset == offset && l.length == length;
+                               }),
+                locks.end());
+  }
+
+  bool StillNamed() override { return Data() != nullptr; }
+
  private:
-  // The file's bytes, or null when the file has been removed meanwhile.
+  // The file's bytes, or null when the name no longer leads to this file.
   std::string* Data() {
     auto it = disk_->files.find(name_);
-    return it == disk_->files.end() ? nullptr : &it->second;
+    if (it == disk_->files.end() || disk_->FileId(name_) != id_) return nullptr;
+    return &it->second;
+  }
+
+  bool Conflicts(uint64_t offset, uint64_t length, bool exclusive) const {
+    for (const MemoryDisk::Lock& l : disk_->locks())
+      if (l.owner != this && l.file_id == id_ && (exclusive || l.exclusive) &&
+          Overlap(l, offset, length))
+        return true;
+    return false;
+  }
+
+  void Release() {
+    if (!open_) return;
+    open_ = false;
+    --*open_files_;
+    auto& locks = disk_->locks();
+    locks.erase(std::remove_if(locks.begin(), locks.end(),
+                               [&](const MemoryDisk::Lock& l) { return l.owner == this; }),
+                locks.end());
   }
 
   MemoryDisk* disk_;
   std::string name_;
+  uint64_t id_;
   std::shared_ptr<int> open_files_;
   bool writable_;
   bool open_ = true;
 };
 
 }  // namespace
+
+uint64_t MemoryDisk::FileId(const std::string& name) {
+  auto [it, added] = ids_.try_emplace(name, next_id_);
+  if (added) ++next_id_;
+  return it->second;
+}
 
 DiskError MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
   const std::string key(name);
@@ -87,6 +153,7 @@ DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* f
   const std::string key(name);
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (read_only.count(key)) return kFileAccessDenied;
+  if (!Exists(key)) ids_.erase(key);  // a new file
   files[key].clear();
   *file = std::make_unique<MemoryFile>(this, key, open_files_, /*writable=*/true);
   return {};
@@ -95,6 +162,7 @@ DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* f
 DiskError MemoryDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (files.erase(std::string(name)) == 0) return kFileNotFound;
+  ids_.erase(std::string(name));
   return {};
 }
 
@@ -103,8 +171,11 @@ DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   auto it = files.find(std::string(from));
   if (it == files.end()) return kFileNotFound;
   std::string data = std::move(it->second);
+  const uint64_t id = FileId(it->first);
   files.erase(it);
+  ids_.erase(std::string(from));
   files[std::string(to)] = std::move(data);
+  ids_[std::string(to)] = id;
   return {};
 }
 

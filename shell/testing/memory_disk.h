@@ -1,12 +1,15 @@
-// An in-memory directory for tests, with failures on demand.
+// An in-memory directory for tests, with failures on demand and what a
+// second program on the same directory would do.
 #ifndef VIMO_SHELL_TESTING_MEMORY_DISK_H_
 #define VIMO_SHELL_TESTING_MEMORY_DISK_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shell/platform/disk.h"
 
@@ -20,10 +23,18 @@ class MemoryDisk : public Disk {
   // still open for reading.
   std::set<std::string> read_only;
   // Bytes that may still be written before every write fails (disk full);
-  // negative for no limit.
+  // negative for no limit. A write larger than what is left writes what
+  // fits, as a full disk does, and fails.
   int64_t write_budget = -1;
   // Reads fail from now on.
   bool fail_reads = false;
+  // Runs when a lock is asked for that another handle holds (another
+  // program): it plays that program to the end of its work, which must
+  // release the lock. Without it, or when the lock is still held after it,
+  // the request would wait for ever and ends the test.
+  std::function<void()> on_lock_wait;
+  // How many locks were waited for.
+  int lock_waits = 0;
 
   bool Exists(const std::string& name) const { return files.count(name) != 0; }
   const std::string& Bytes(const std::string& name) const { return files.at(name); }
@@ -36,8 +47,22 @@ class MemoryDisk : public Disk {
   DiskError Rename(std::string_view from, std::string_view to) override;
   std::vector<std::string> List() override;
 
+  // What the file handles share: which file a name leads to now, and the
+  // locks held.
+  struct Lock {
+    const void* owner;
+    uint64_t file_id;
+    uint64_t offset, length;  // length 0: to any length
+    bool exclusive;
+  };
+  uint64_t FileId(const std::string& name);
+  std::vector<Lock>& locks() { return locks_; }
+
  private:
   std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
+  std::map<std::string, uint64_t> ids_;
+  uint64_t next_id_ = 1;
+  std::vector<Lock> locks_;
 };
 
 }  // namespace vimo

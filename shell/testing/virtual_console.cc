@@ -63,7 +63,7 @@ VirtualConsole& VirtualConsole::Type(std::string_view utf8) {
 }
 
 VirtualConsole& VirtualConsole::Key(uint8_t byte) {
-  script_.push_back({byte, pending_delay_ms_});
+  script_.push_back({byte, pending_delay_ms_, nullptr});
   pending_delay_ms_ = 0;
   return *this;
 }
@@ -75,6 +75,11 @@ VirtualConsole& VirtualConsole::Extended(uint8_t scan_code) {
 
 VirtualConsole& VirtualConsole::Idle(int64_t ms) {
   pending_delay_ms_ += ms;
+  return *this;
+}
+
+VirtualConsole& VirtualConsole::Then(std::function<void()> action) {
+  script_.push_back({0, 0, std::move(action)});
   return *this;
 }
 
@@ -139,6 +144,11 @@ std::string VirtualConsole::ScreenText() const {
 void VirtualConsole::Present(const ScreenModel&) { ++presents; }
 
 void VirtualConsole::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
+  while (!script_.empty() && script_.front().action) {
+    const std::function<void()> action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
   if (script_.empty()) throw ScriptExhausted{};
   const int64_t ready_at = head_since_ms_ + script_.front().delay_ms;
   if (now_ms_ < ready_at) {
@@ -152,12 +162,13 @@ void VirtualConsole::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
   do {
     keys.push_back(script_.front().byte);
     script_.pop_front();
-  } while (!script_.empty() && script_.front().delay_ms == 0);
+  } while (!script_.empty() && script_.front().delay_ms == 0 && !script_.front().action);
   head_since_ms_ = now_ms_;
 }
 
 void VirtualConsole::Sleep(int ms) {
   waits.push_back(ms);
+  if (on_wait) on_wait(ms);
   now_ms_ += ms;
 }
 

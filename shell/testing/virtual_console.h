@@ -74,6 +74,9 @@ class VirtualConsole : public Backend {
   VirtualConsole& Extended(uint8_t scan_code);
   // The next key comes `ms` after the one before it was read.
   VirtualConsole& Idle(int64_t ms);
+  // Runs `action` (another program at work, say) once the program has read
+  // every key scripted before it and asks for the next.
+  VirtualConsole& Then(std::function<void()> action);
   size_t keys_left() const { return script_.size(); }
 
   // Runs a routine of the program until it returns, ends the run, or asks
@@ -88,6 +91,8 @@ class VirtualConsole : public Backend {
   // --- What happened ------------------------------------------------------
   std::vector<Tone> tones;
   std::vector<int> waits;  // every WaitMs, in milliseconds
+  // Runs at every WaitMs, to look at the screen while the program waits.
+  std::function<void(int ms)> on_wait;
   int bells = 0;
   int presents = 0;
 
@@ -116,7 +121,8 @@ class VirtualConsole : public Backend {
  private:
   struct ScriptedKey {
     uint8_t byte;
-    int64_t delay_ms;  // after the key before it was delivered
+    int64_t delay_ms;              // after the key before it was delivered
+    std::function<void()> action;  // instead of a key, when set
   };
   std::deque<ScriptedKey> script_;
   int64_t pending_delay_ms_ = 0;

@@ -23,7 +23,7 @@ namespace {
 class NoPrinter : public vimo::PrinterDevice {
  public:
   bool Write(std::string_view) override { return true; }
-  void EndJob() override {}
+  bool EndJob() override { return true; }
 };
 
 double Seconds(const timeval& t) {

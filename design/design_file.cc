@@ -1,6 +1,7 @@
 #include "design/design_file.h"
 
 #include <string>
+#include <utility>
 
 #include "design/colours.h"
 #include "design/labels.h"
@@ -58,19 +59,44 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
   file.CloseRecordFile();
 }
 
+namespace {
+
+// The editor's draft, removed on every way out but its rename into place.
+class Draft {
+ public:
+  explicit Draft(std::string name) : name_(std::move(name)) {}
+  Draft(const Draft&) = delete;
+  Draft& operator=(const Draft&) = delete;
+  ~Draft() {
+    if (name_.empty()) return;
+    State.DesignFile = RecordFile();       // closed without a word: the run is ending
+    static_cast<void>(RemoveFile(name_));  // a draft that cannot go stays hidden
+  }
+  const std::string& name() const { return name_; }
+  void Placed() { name_.clear(); }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace
+
 void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   RecordFile& file = State.DesignFile;
-  std::string draft = ".";
-  draft += layout.file_name;
-  draft += ".tmp";
-  file.Bind(draft);
+  // Both the draft and the file it replaces must be writable before the
+  // first question, so a failure comes before the user has typed anything.
+  file.Bind("." + std::string(layout.file_name) + ".tmp");
   if (const DiskError error = file.CreateRecordFile(kDesignRecordSize))
+    RunError(error, "oprettelse af", layout.file_name);
+  Draft draft(file.name());
+  if (const DiskError error = CheckReplaceable(layout.file_name))
     RunError(error, "oprettelse af", layout.file_name);
   edit();
   file.WriteRecord(&State.Design);
   file.CloseRecordFile();
-  if (const DiskError error = RenameFile(draft, layout.file_name))
+  if (const DiskError error = RenameFile(draft.name(), layout.file_name))
     RunError(error, "omdøbning til", layout.file_name);
+  draft.Placed();
 }
 
 }  // namespace vimo

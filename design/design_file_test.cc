@@ -6,6 +6,7 @@
 
 #include "design/colours.h"
 #include "design/design_test_support.h"
+#include "design/labels.h"
 #include "design/main_menu_texts.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
@@ -88,6 +89,7 @@ TEST(ColourEditor, InterruptedEditorLeavesTheOldFile) {
   EXPECT_TRUE(vc.Run(EditColours).script_exhausted);  // killed while asking the text colour
   ResetProgramState();
   EXPECT_EQ(vc.disk.Bytes("design.003"), before);
+  EXPECT_FALSE(vc.disk.Exists(".design.003.tmp"));
 }
 
 TEST(LoadDesign, EmptyFileAppliesNothingAndStartsNoFlow) {
@@ -186,6 +188,59 @@ TEST(WriteDesign, WriteFailureEndsTheRunAndKeepsTheOldFile) {
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, kDiskWriteError);
   EXPECT_EQ(vc.disk.Bytes("design.001"), before);
+}
+
+// An editor whose file cannot be replaced fails before its first question
+// (no key is scripted: a question would exhaust the script); whatever way it
+// fails, the old file stays and no draft is left behind.
+TEST(WriteDesign, AFileThatCannotBeReplacedFailsBeforeAnyQuestion) {
+  const struct {
+    const char* file;
+    void (*editor)();
+  } editors[] = {
+      {"design.001", EditMainMenu},
+      {"design.002", EditLabels},
+      {"design.003", EditColours},
+  };
+  const struct {
+    const char* what;
+    bool read_only_file, unwritable_directory;
+    int exit_code;
+  } faults[] = {
+      {"the file is read-only", true, false, kFileAccessDenied},
+      {"the directory takes no new file", false, true, kFileAccessDenied},
+  };
+  for (const auto& e : editors) {
+    for (const auto& f : faults) {
+      VirtualConsole vc;
+      InstallDesignFiles(vc.disk);
+      const std::string before = vc.disk.Bytes(e.file);
+      const std::string draft = std::string(".") + e.file + ".tmp";
+      if (f.read_only_file) vc.disk.read_only.insert(e.file);
+      if (f.unwritable_directory) vc.disk.read_only.insert(draft);
+      const RunResult r = vc.Run(e.editor);
+      EXPECT_FALSE(r.script_exhausted) << e.file << ", " << f.what << ": a question was asked";
+      EXPECT_TRUE(r.ended) << e.file << ", " << f.what;
+      EXPECT_EQ(r.exit_code, f.exit_code) << e.file << ", " << f.what;
+      EXPECT_NE(r.report.find(e.file), std::string::npos) << r.report;
+      EXPECT_EQ(vc.disk.Bytes(e.file), before) << e.file << ", " << f.what;
+      EXPECT_FALSE(vc.disk.Exists(draft)) << e.file << ", " << f.what;
+      EXPECT_EQ(vc.disk.open_files(), 0) << e.file << ", " << f.what;
+    }
+  }
+}
+
+TEST(WriteDesign, AFailedRenameLeavesNoDraft) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  const std::string before = vc.disk.Bytes("design.001");
+  vc.disk.fail_renames = true;
+  TypeMenuTexts(vc);
+  const RunResult r = vc.Run(EditMainMenu);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, kFileAccessDenied);
+  EXPECT_EQ(vc.disk.Bytes("design.001"), before);
+  EXPECT_FALSE(vc.disk.Exists(".design.001.tmp"));
 }
 
 TEST(MainMenuEditor, PromptsAndTwentyCharacters) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cards/card_test_support.h"
 #include "design/design_test_support.h"
@@ -185,6 +186,28 @@ TEST_F(PrinterListingTest, PrinterFailingMidListingEndsTheRun) {
     EXPECT_EQ(vc.Text(15, 12, 51), B(51)) << budget;
     EXPECT_EQ(vc.CellAt(19, 11), (Cell{'*', 0, 2})) << budget;
   }
+}
+
+// Writes to a printer may block: the user sees the box for the whole print,
+// not the picture from before it.
+TEST_F(PrinterListingTest, TheBoxIsOnTheTerminalWhileThePrinterTakesTheListing) {
+  std::vector<std::string> seen;  // row 11 as presented, at each write
+  vc.printer.on_write = [&](std::string_view) { seen.push_back(vc.PresentedRowText(11)); };
+  ExpectFinished(Print(NumberedCards(60)), NumberedCards(60));
+  ASSERT_GT(seen.size(), 100u);
+  EXPECT_EQ(seen[0], "") << "the test blank, before the box";
+  for (size_t i = 1; i < seen.size(); ++i)
+    ASSERT_EQ(seen[i], B(18) + "* Filen: kort.dat skrives til printer *") << "write " << i;
+}
+
+TEST_F(PrinterListingTest, AJobThatFailsEndsTheRunWithItsStatus) {
+  vc.printer.fail_job = true;
+  const RunResult r = Print(SmallFile());
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 160);
+  EXPECT_NE(r.report.find("status 1"), std::string::npos) << r.report;
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), SmallFile());
+  EXPECT_EQ(vc.printer.output, SmallFilePrintout());
 }
 
 }  // namespace

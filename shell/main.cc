@@ -78,13 +78,18 @@ int main(int argc, char** argv) {
   vimo::ProgramExit end;
   try {
     vimo::RunProgram();
-    vimo::ShowScreen();  // the last picture stays after the program
   } catch (const vimo::ProgramExit& exit) {
     end = exit;
   } catch (const std::bad_alloc&) {  // a card file too large to hold
     end = vimo::RunErrorExit(vimo::kHeapOverflow, "plads til kortene");
   } catch (const std::length_error&) {
     end = vimo::RunErrorExit(vimo::kHeapOverflow, "plads til kortene");
+  }
+  // The last picture stays on the screen, above a failure's report, so the
+  // user sees where the run stopped.
+  try {
+    vimo::ShowScreen();
+  } catch (const vimo::ProgramExit&) {  // the terminal is gone
   }
   vimo::ResetProgramState();  // closes any file still open
   terminal.reset();           // the terminal as it was, before the report

@@ -127,8 +127,10 @@ DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<
   if (!IsPlainFileName(name)) return kPathNotFound;
   std::string path = Cp865ToUtf8(name);
   int fd;
+  // Opened without blocking, so that a named pipe or a device under the
+  // name cannot hang the program: only a regular file is taken.
   do {
-    fd = ::openat(dir_fd_, path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::openat(dir_fd_, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
   struct stat st;
@@ -136,6 +138,7 @@ DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<
     ::close(fd);
     return kFileAccessDenied;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path));
   return {};
 }

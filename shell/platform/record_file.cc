@@ -203,4 +203,12 @@ DiskError RenameFile(std::string_view from, std::string_view to) {
   return CurrentPlatform().disk->Rename(from, to);
 }
 
+DiskError CheckReplaceable(std::string_view name) {
+  std::unique_ptr<DiskFile> file;
+  const DiskError error = CurrentPlatform().disk->Open(name, /*writable=*/true, &file);
+  if (error == kFileNotFound) return {};
+  if (error) return error;
+  return file->Close();
+}
+
 }  // namespace vimo

@@ -108,6 +108,12 @@ DiskError RemoveFile(std::string_view name);
 // Gives the file `from` the name `to`, replacing a file of that name.
 DiskError RenameFile(std::string_view from, std::string_view to);
 
+// Whether RenameFile may replace the named file: none when there is no such
+// file, or when it is a regular file this user may write; else the error. A
+// file the user made read-only, or something that is no regular file, is
+// never replaced.
+DiskError CheckReplaceable(std::string_view name);
+
 }  // namespace vimo
 
 #endif  // VIMO_SHELL_PLATFORM_RECORD_FILE_H_

@@ -168,6 +168,7 @@ DiskError MemoryDisk::Remove(std::string_view name) {
 
 DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
+  if (fail_renames) return kFileAccessDenied;
   auto it = files.find(std::string(from));
   if (it == files.end()) return kFileNotFound;
   std::string data = std::move(it->second);

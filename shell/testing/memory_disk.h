@@ -35,6 +35,8 @@ class MemoryDisk : public Disk {
   std::function<void()> on_lock_wait;
   // How many locks were waited for.
   int lock_waits = 0;
+  // Renames fail from now on.
+  bool fail_renames = false;
 
   bool Exists(const std::string& name) const { return files.count(name) != 0; }
   const std::string& Bytes(const std::string& name) const { return files.at(name); }

@@ -33,6 +33,7 @@ void CivilFromDays(int64_t z, int* year, int* month, int* day) {
 }  // namespace
 
 bool CapturedPrinter::Write(std::string_view bytes) {
+  if (on_write) on_write(bytes);
   if (writes_to_fail > 0) {
     --writes_to_fail;
     return false;
@@ -42,6 +43,12 @@ bool CapturedPrinter::Write(std::string_view bytes) {
     byte_budget -= static_cast<int64_t>(bytes.size());
   }
   output += bytes;
+  return true;
+}
+
+bool CapturedPrinter::EndJob() {
+  if (fail_job) return false;
+  ++jobs;
   return true;
 }
 
@@ -141,7 +148,17 @@ std::string VirtualConsole::ScreenText() const {
   return text;
 }
 
-void VirtualConsole::Present(const ScreenModel&) { ++presents; }
+void VirtualConsole::Present(const ScreenModel& screen) {
+  ++presents;
+  presented = screen;
+}
+
+std::string VirtualConsole::PresentedRowText(int row) const {
+  std::string bytes;
+  for (int c = 1; c <= kScreenColumns; ++c) bytes += static_cast<char>(presented.At(c, row).ch);
+  bytes.erase(bytes.find_last_not_of(' ') + 1);
+  return Cp865ToUtf8(bytes);
+}
 
 void VirtualConsole::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
   while (!script_.empty() && script_.front().action) {

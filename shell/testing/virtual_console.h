@@ -35,9 +35,15 @@ class CapturedPrinter : public PrinterDevice {
   int jobs = 0;              // completed jobs
   int writes_to_fail = 0;    // the next this many writes fail (not ready)
   int64_t byte_budget = -1;  // bytes taken before every write fails; -1: no limit
+  bool fail_job = false;     // EndJob fails, as a job whose command failed
+  // Called before each write with the bytes, to look at what the user sees.
+  std::function<void(std::string_view)> on_write;
 
   bool Write(std::string_view bytes) override;
-  void EndJob() override { ++jobs; }
+  bool EndJob() override;
+  std::string Failure() const override {
+    return fail_job ? "kommandoen sluttede med status 1" : "";
+  }
 };
 
 struct Tone {
@@ -95,6 +101,10 @@ class VirtualConsole : public Backend {
   std::function<void(int ms)> on_wait;
   int bells = 0;
   int presents = 0;
+  // The screen as last presented: what the user sees.
+  ScreenModel presented;
+  // Row `row` of the presented screen, without trailing blanks.
+  std::string PresentedRowText(int row) const;
 
   // --- The screen ---------------------------------------------------------
   const ScreenModel& screen() const;

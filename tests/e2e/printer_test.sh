@@ -1,0 +1,57 @@
+# The printer seen as the user sees it: the box stays on the screen while a
+# slow command takes the listing, a command that cannot start is "not
+# ready", and one that fails after the listing ends the run with error 160
+# and its status, the last picture left above the report.
+source "$(dirname "$0")/lib.sh"
+
+cards=$E2E_DIR/kort.dat
+: > "$cards"
+e2e_add_card "$cards" "Hansen" "Gade 1" "Aarhus" 42
+e2e_add_card "$cards" "Olsen" "Vej 3" "Odense" 1000
+cp "$cards" "$E2E_DIR/kort.before"
+box="* Filen: kort.dat skrives til printer *"
+
+# Starts a fresh run with VIMO_PRINTER set to $1 and prints kort.dat.
+print_with() {
+  e2e_tmux kill-server 2> /dev/null || true
+  rm -f "$E2E_DIR/exitcode"
+  export VIMO_PRINTER=$1
+  e2e_start_at_menu
+  e2e_keys 3
+  e2e_wait_for "tast P eller S:"
+  e2e_keys p
+  e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+  e2e_keys kort Enter
+}
+
+# --- A command that reads slowly ---------------------------------------------
+
+print_with "|sleep 3; cat > '$E2E_DIR/paper'"
+e2e_wait_for "$box" 2
+e2e_wait_for "Venter på printeren:" 3
+e2e_screen | grep -qF "$box" || fail "the box went while waiting"
+e2e_wait_for "* F2 - Ur *" 10
+grep -q "Side 1 - Indhold af filen: kort.dat" "$E2E_DIR/paper" || fail "nothing printed"
+e2e_keys 8
+[[ $(e2e_wait_exit 10) == 0 ]] || fail "menu 8 did not end the run"
+
+# --- A command that cannot start --------------------------------------------
+
+print_with "|/no/such/spooler"
+e2e_wait_for "[ Printer fejl - Check printer ]" 5
+e2e_keys f
+e2e_wait_for "* F2 - Ur *"
+e2e_expect_menu_frame
+e2e_keys 8
+[[ $(e2e_wait_exit 10) == 0 ]] || fail "menu 8 did not end the run"
+
+# --- A command that fails after taking the listing ---------------------------
+
+print_with "|cat > /dev/null; exit 5"
+code=$(e2e_wait_exit 10)
+[[ $code == 160 ]] || fail "exit code $code, expected 160"
+e2e_wait_for "køretidsfejl 160"
+e2e_screen | grep -qF "status 5" || fail "the report does not give the command's status"
+e2e_screen | grep -qF "$box" || fail "the last picture is not above the report"
+cmp -s "$cards" "$E2E_DIR/kort.before" || fail "the card file changed"
+e2e_expect_modes_restored

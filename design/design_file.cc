@@ -8,6 +8,7 @@
 #include "design/main_menu_texts.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
+#include "shell/platform/platform.h"
 #include "shell/platform/record_file.h"
 #include "shell/platform/run_error.h"
 #include "shell/program_state.h"
@@ -61,6 +62,11 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
 
 namespace {
 
+// The prefix of the editor's temporary files: ".design.001.tmp" and so on.
+std::string DraftPrefix(const DesignLayout& layout) {
+  return "." + std::string(layout.file_name) + ".tmp";
+}
+
 // The editor's draft, removed on every way out but its rename into place.
 class Draft {
  public:
@@ -85,18 +91,25 @@ void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   RecordFile& file = State.DesignFile;
   // Both the draft and the file it replaces must be writable before the
   // first question, so a failure comes before the user has typed anything.
-  file.Bind("." + std::string(layout.file_name) + ".tmp");
-  if (const DiskError error = file.CreateRecordFile(kDesignRecordSize))
+  if (const DiskError error =
+          file.CreateTemporaryRecordFile(DraftPrefix(layout), kDesignRecordSize))
     RunError(error, "oprettelse af", layout.file_name);
   Draft draft(file.name());
   if (const DiskError error = CheckReplaceable(layout.file_name))
     RunError(error, "oprettelse af", layout.file_name);
   edit();
   file.WriteRecord(&State.Design);
-  file.CloseRecordFile();
+  // Renamed while still open: an open draft is in use, and no program
+  // starting meanwhile takes it for a stale one.
   if (const DiskError error = RenameFile(draft.name(), layout.file_name))
     RunError(error, "omdøbning til", layout.file_name);
   draft.Placed();
+  file.CloseRecordFile();
+}
+
+void RemoveStaleDrafts() {
+  for (const DesignLayout* layout : {&MainMenuDesign, &LabelDesign, &ColourDesign})
+    CurrentPlatform().disk->RemoveStaleTemporaries(DraftPrefix(*layout));
 }
 
 }  // namespace vimo

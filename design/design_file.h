@@ -35,6 +35,10 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
 // interrupted leaves the old design as it was.
 void WriteDesign(const DesignLayout& layout, void (*edit)());
 
+// Removes the editors' temporary files that programs killed in the middle of
+// an editor left behind (a program that is still editing keeps its own).
+void RemoveStaleDrafts();
+
 }  // namespace vimo
 
 #endif  // VIMO_DESIGN_DESIGN_FILE_H_

@@ -8,6 +8,7 @@
 #include "design/design_test_support.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
+#include "shell/main_loop.h"
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
 #include "shell/platform/run_error.h"
@@ -268,6 +269,57 @@ TEST(MainMenuEditor, RowFourteenPromptHasNoBlankAfterTheColon) {
   EXPECT_TRUE(vc.Run(EditMainMenu).script_exhausted);
   EXPECT_EQ(vc.RowText(14), "     7 - Udtage dele af kartotek:t");
   EXPECT_EQ(vc.RowText(15), "     8 - Afslutte og retunere til dos (ALT-Q): abc");
+}
+
+// The names of the drafts of the three editors on the disk.
+std::vector<std::string> Drafts(const MemoryDisk& disk) {
+  std::vector<std::string> drafts;
+  for (const auto& [name, bytes] : disk.files)
+    if (name.rfind(".design.", 0) == 0) drafts.push_back(name);
+  return drafts;
+}
+
+// However the editor's run ends before its draft takes the design's place,
+// the draft goes with it, and the old design stays.
+TEST(WriteDesign, AnInterruptedEditorLeavesNoDraft) {
+  const struct {
+    const char* what;
+    int64_t write_budget;
+    int menu_texts;  // typed before the run ends
+  } cases[] = {{"disk full", 0, 10}, {"terminal gone mid-entry", -1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualConsole vc;
+    InstallDesignFiles(vc.disk);
+    const std::string before = vc.disk.Bytes("design.001");
+    vc.Line("KARTOTEK").Line("MENU");
+    for (int i = 1; i <= c.menu_texts - 2; ++i) vc.Line("punkt " + std::to_string(i));
+    vc.disk.write_budget = c.write_budget;
+    const RunResult r = vc.Run(EditMainMenu);
+    EXPECT_TRUE(r.ended || r.script_exhausted);
+    EXPECT_EQ(Drafts(vc.disk), std::vector<std::string>{});
+    EXPECT_EQ(vc.disk.Bytes("design.001"), before);
+    EXPECT_EQ(vc.disk.open_files(), 0);
+  }
+}
+
+// A draft that a killed program left is removed when the program starts;
+// the editor meanwhile never takes an existing name for its draft.
+TEST(WriteDesign, StaleDraftsGoAtTheStart) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  vc.disk.files[".design.001.tmp"] = "stale";
+  vc.disk.files[".design.003.tmp.1"] = "stale";
+  vc.disk.files[".design.txt"] = "not a draft";
+  EXPECT_TRUE(vc.Run(RunProgram).script_exhausted);
+  EXPECT_EQ(Drafts(vc.disk), std::vector<std::string>{".design.txt"});
+
+  vc.disk.files[".design.001.tmp"] = "planted";
+  TypeMenuTexts(vc);
+  const RunResult r = vc.Run(EditMainMenu);
+  ASSERT_FALSE(r.ended || r.script_exhausted) << r.report;
+  EXPECT_EQ(vc.disk.Bytes(".design.001.tmp"), "planted");  // neither written nor moved
+  EXPECT_EQ(vc.disk.Bytes("design.001").size(), 256u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cards/create.h"
 #include "cards/delete.h"
 #include "design/colours.h"
+#include "design/design_file.h"
 #include "design/design_menu.h"
 #include "design/main_menu_texts.h"
 #include "edit/browse_change.h"
@@ -138,6 +139,7 @@ void MainLoop() {
 void ClosingZoom() { ZoomBox(1, 1, 80, 25, 4, 0, 200, 22); }
 
 void RunProgram() {
+  RemoveStaleDrafts();
   ResetColours();
   VersionSplash();
   MainColours();

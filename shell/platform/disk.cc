@@ -15,6 +15,13 @@ bool IsPlainFileName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+bool IsTemporaryName(std::string_view prefix, std::string_view name) {
+  if (name.substr(0, prefix.size()) != prefix) return false;
+  const std::string_view rest = name.substr(prefix.size());
+  return rest.empty() || (rest.size() == kTemporarySuffixLength && rest[0] == '.' &&
+                          rest.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos);
+}
+
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   // Iterative match with one backtrack point for the last "*".
   size_t p = 0, n = 0, star = std::string_view::npos, star_n = 0;

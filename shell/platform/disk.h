@@ -75,12 +75,25 @@ class Disk {
   virtual DiskError Remove(std::string_view name) = 0;
   // Replaces `to` by `from` in one step.
   virtual DiskError Rename(std::string_view from, std::string_view to) = 0;
+  // Creates a new, empty file for reading and writing whose name no file
+  // had: `prefix`, or `prefix`, "." and six characters of its own. `*name`
+  // is the name. The file is this program's until it is closed, renamed or
+  // removed; the run ending any other way but SIGKILL removes it.
+  virtual DiskError CreateTemporary(std::string_view prefix, std::string* name,
+                                    std::unique_ptr<DiskFile>* file) = 0;
+  // Removes what CreateTemporary left under `prefix` in programs that no
+  // longer hold it (killed before they could remove it).
+  virtual void RemoveStaleTemporaries(std::string_view prefix) = 0;
   // The names of the regular files, in name order.
   virtual std::vector<std::string> List() = 0;
 };
 
 // Whether `name` may be used at all: a plain name in the current directory.
 bool IsPlainFileName(std::string_view name);
+
+// Whether `name` is one that CreateTemporary gives for `prefix`.
+bool IsTemporaryName(std::string_view prefix, std::string_view name);
+inline constexpr size_t kTemporarySuffixLength = 7;  // "." and six characters
 
 // Matches `name` against a pattern of "*" (any run of characters), "?" (any
 // one character) and literal characters, case-sensitive.

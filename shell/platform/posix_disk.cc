@@ -2,11 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
 
 #include "shell/platform/cp865.h"
 #include "shell/platform/run_error.h"
@@ -24,6 +31,69 @@ constexpr int kSetLock = F_OFD_SETLK;
 constexpr int kSetLockWait = F_SETLKW;
 constexpr int kSetLock = F_SETLK;
 #endif
+
+// Opens `path` beneath the directory `dir_fd`. Links are followed as long
+// as they stay beneath it; where the kernel lacks openat2, the last part of
+// the name may not be a link at all.
+int OpenBeneath(int dir_fd, const char* path, int flags) {
+  static std::atomic<bool> have_openat2{true};
+  // openat2 takes nothing but O_CLOEXEC (and O_DIRECTORY, O_NOFOLLOW) with O_PATH.
+  flags |= (flags & O_PATH) ? O_CLOEXEC : O_CLOEXEC | O_NOCTTY;
+  const mode_t mode = (flags & O_CREAT) ? 0666 : 0;
+  for (;;) {
+    long fd;
+    if (have_openat2) {
+      open_how how = {};
+      how.flags = static_cast<uint64_t>(flags);
+      how.mode = mode;
+      how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+      fd = ::syscall(SYS_openat2, dir_fd, path, &how, sizeof how);
+      if (fd < 0 && errno == ENOSYS) {
+        have_openat2 = false;
+        continue;
+      }
+    } else {
+      fd = ::openat(dir_fd, path, flags | O_NOFOLLOW, mode);
+    }
+    if (fd < 0 && errno == EINTR) continue;
+    return static_cast<int>(fd);
+  }
+}
+
+// What `path` beneath `dir_fd` leads to; false when it leads nowhere or out.
+bool StatBeneath(int dir_fd, const char* path, struct stat* st) {
+  const int fd = OpenBeneath(dir_fd, path, O_PATH);
+  if (fd < 0) return false;
+  const bool ok = ::fstat(fd, st) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The temporary files of this run, for RemoveTemporariesAtSignal: a slot is
+// filled before it is marked used, and marked unused before it is reused.
+struct TemporarySlot {
+  volatile sig_atomic_t used = 0;
+  int dir_fd = -1;
+  char path[256] = {};
+};
+TemporarySlot g_temporaries[4];
+
+void ForgetTemporary(int dir_fd, const std::string& path) {
+  for (TemporarySlot& slot : g_temporaries)
+    if (slot.used && slot.dir_fd == dir_fd && path == slot.path) slot.used = 0;
+}
+
+bool RememberTemporary(int dir_fd, const std::string& path) {
+  if (path.size() >= sizeof(TemporarySlot::path)) return false;
+  for (TemporarySlot& slot : g_temporaries) {
+    if (slot.used) continue;
+    slot.dir_fd = dir_fd;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used = 1;
+    return true;
+  }
+  return false;
+}
 
 class PosixFile : public DiskFile {
  public:
@@ -95,8 +165,14 @@ class PosixFile : public DiskFile {
   bool StillNamed() override {
     struct stat held, named;
     if (::fstat(fd_, &held) != 0) return false;
-    if (::fstatat(dir_fd_, path_.c_str(), &named, 0) != 0) return false;
+    if (!StatBeneath(dir_fd_, path_.c_str(), &named)) return false;
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
+  // Without waiting: false when another holds a lock on the file.
+  bool TryLockWhole(short type) {
+    struct flock lock = Range(type, 0, 0);
+    return ::fcntl(fd_, kSetLock, &lock) == 0;
   }
 
  private:
@@ -126,12 +202,9 @@ PosixDisk::~PosixDisk() {
 DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) {
   if (!IsPlainFileName(name)) return kPathNotFound;
   std::string path = Cp865ToUtf8(name);
-  int fd;
   // Opened without blocking, so that a named pipe or a device under the
   // name cannot hang the program: only a regular file is taken.
-  do {
-    fd = ::openat(dir_fd_, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenBeneath(dir_fd_, path.c_str(), flags | O_NONBLOCK);
   if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -151,18 +224,80 @@ DiskError PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* fi
   return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, file);
 }
 
+// Removing and renaming work on the directory entries themselves: a link is
+// removed or renamed, never what it leads to.
 DiskError PosixDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  if (::unlinkat(dir_fd_, Cp865ToUtf8(name).c_str(), 0) != 0)
-    return RunErrorFromErrno(errno, kFileAccessDenied);
+  const std::string path = Cp865ToUtf8(name);
+  if (::unlinkat(dir_fd_, path.c_str(), 0) != 0) return RunErrorFromErrno(errno, kFileAccessDenied);
+  ForgetTemporary(dir_fd_, path);
   return {};
 }
 
 DiskError PosixDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
-  if (::renameat(dir_fd_, Cp865ToUtf8(from).c_str(), dir_fd_, Cp865ToUtf8(to).c_str()) != 0)
+  const std::string path = Cp865ToUtf8(from);
+  if (::renameat(dir_fd_, path.c_str(), dir_fd_, Cp865ToUtf8(to).c_str()) != 0)
     return RunErrorFromErrno(errno, kFileAccessDenied);
+  ForgetTemporary(dir_fd_, path);
   return {};
+}
+
+DiskError PosixDisk::CreateTemporary(std::string_view prefix, std::string* name,
+                                     std::unique_ptr<DiskFile>* file) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  if (!IsPlainFileName(prefix)) return kPathNotFound;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kTemporarySuffixLength - 1];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+      return kFileAccessDenied;
+    std::string candidate(prefix);
+    candidate += '.';
+    for (const unsigned char r : random) candidate += kLetters[r % (std::size(kLetters) - 1)];
+    const std::string path = Cp865ToUtf8(candidate);
+    const int fd = OpenBeneath(dir_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return RunErrorFromErrno(errno, kFileAccessDenied);
+    auto created = std::make_unique<PosixFile>(fd, dir_fd_, path);
+    created->TryLockWhole(F_WRLCK);  // held until closed: the file is in use
+    if (!RememberTemporary(dir_fd_, path)) {
+      ::unlinkat(dir_fd_, path.c_str(), 0);
+      return kTooManyOpenFiles;
+    }
+    *name = std::move(candidate);
+    *file = std::move(created);
+    return {};
+  }
+  return kFileAccessDenied;
+}
+
+void PosixDisk::RemoveStaleTemporaries(std::string_view prefix) {
+  const std::string utf8_prefix = Cp865ToUtf8(prefix);
+  const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(utf8_prefix, entry->d_name)) continue;
+    // A link is not one of ours; a file another program holds is in use.
+    const int file_fd =
+        ::openat(dir_fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file_fd < 0) continue;
+    struct stat st;
+    PosixFile file(file_fd, dir_fd_, entry->d_name);
+    if (::fstat(file_fd, &st) == 0 && S_ISREG(st.st_mode) && file.TryLockWhole(F_RDLCK))
+      ::unlinkat(dir_fd_, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+void PosixDisk::RemoveTemporariesAtSignal() {
+  for (TemporarySlot& slot : g_temporaries)
+    if (slot.used) ::unlinkat(slot.dir_fd, slot.path, 0);
 }
 
 std::vector<std::string> PosixDisk::List() {
@@ -176,7 +311,7 @@ std::vector<std::string> PosixDisk::List() {
   }
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st;
-    if (::fstatat(dir_fd_, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!StatBeneath(dir_fd_, entry->d_name, &st) || !S_ISREG(st.st_mode)) continue;
     std::string name;
     const std::string_view utf8(entry->d_name);
     for (size_t i = 0; i < utf8.size();) {

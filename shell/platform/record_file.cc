@@ -20,8 +20,12 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   buffer_.clear();
   Disk& disk = *CurrentPlatform().disk;
   std::unique_ptr<DiskFile> file;
-  DiskError error = mode == Mode::kCreate ? disk.Create(name_, &file)
-                                          : disk.Open(name_, mode == Mode::kReadWrite, &file);
+  DiskError error;
+  switch (mode) {
+    case Mode::kCreate: error = disk.Create(name_, &file); break;
+    case Mode::kTemporary: error = disk.CreateTemporary(std::string(name_), &name_, &file); break;
+    default: error = disk.Open(name_, mode == Mode::kReadWrite, &file); break;
+  }
   uint64_t size = 0;
   if (!error) error = file->Size(&size);
   if (error) return error;
@@ -40,6 +44,10 @@ DiskError RecordFile::OpenRecordFileForReading(int record_size) {
 }
 DiskError RecordFile::CreateRecordFile(int record_size) {
   return OpenWith(Mode::kCreate, record_size);
+}
+DiskError RecordFile::CreateTemporaryRecordFile(std::string_view prefix, int record_size) {
+  name_ = prefix;
+  return OpenWith(Mode::kTemporary, record_size);
 }
 
 void RecordFile::Fail(DiskError error, std::string_view operation) const {

@@ -42,6 +42,9 @@ class RecordFile {
   DiskError OpenRecordFileForReading(int record_size);
   // Creates the file empty (an existing file is emptied), like OpenRecordFile.
   DiskError CreateRecordFile(int record_size);
+  // Creates a new temporary file (Disk::CreateTemporary) and binds the
+  // handle to its name, like CreateRecordFile.
+  DiskError CreateTemporaryRecordFile(std::string_view prefix, int record_size);
 
   // Reads the record at the position and advances. Fewer bytes than a whole
   // record left is a read failure. Inline for the common case, a record
@@ -87,7 +90,7 @@ class RecordFile {
   void CloseRecordFile();
 
  private:
-  enum class Mode { kRead, kReadWrite, kCreate };
+  enum class Mode { kRead, kReadWrite, kCreate, kTemporary };
   DiskError OpenWith(Mode mode, int record_size);
   void ReadAhead(void* record);
   void TakeBack(uint64_t length);

@@ -99,6 +99,41 @@ TEST(RecordFile, ReadsAFileLargerThanTheReadAhead) {
   EXPECT_EQ(read, data.substr(0, data.size() / 7 * 7));
 }
 
+// A write that cannot be done whole is not done at all: a full disk that
+// takes part of a new record, or a file-size limit that falls inside one.
+TEST(RecordFile, ARecordIsWrittenWholeOrNotAtAll) {
+  const struct {
+    const char* what;
+    int64_t write_budget, size_limit;
+    int64_t record;  // -1: appended, else rewritten in place
+  } cases[] = {
+      {"append, disk full", 2, -1, -1},
+      {"append, size limit", -1, 10, -1},
+      {"rewrite, size limit inside the record", -1, 7, 2},
+      {"rewrite, size limit before the record", -1, 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualConsole vc;
+    vc.disk.files["k.dat"] = "aaabbbccc";
+    RecordFile f;
+    f.Bind("k.dat");
+    ASSERT_EQ(f.OpenRecordFile(3), 0);
+    vc.disk.write_budget = c.write_budget;
+    vc.disk.size_limit = c.size_limit;
+    const RunResult r = vc.Run([&] {
+      if (c.record < 0) {
+        (void)f.AppendRecord("ddd");
+      } else {
+        (void)f.RewriteRecord(c.record, "ccc", "CCC");
+      }
+    });
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, kDiskWriteError);
+    EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaabbbccc");
+  }
+}
+
 // Another program on the same directory: its own handle on the file.
 struct OtherProgram {
   OtherProgram(MemoryDisk& disk, const std::string& name) {

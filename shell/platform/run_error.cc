@@ -45,7 +45,8 @@ RunErrorCode RunErrorFromErrno(int error, RunErrorCode fallback) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return kPathNotFound;
+    case ELOOP:
+    case EXDEV: return kPathNotFound;  // a link out of the directory
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;
     case EACCES:

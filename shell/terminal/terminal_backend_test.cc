@@ -176,7 +176,8 @@ TEST_F(TerminalOverPty, SmallWindowShowsANoticeAndHoldsTheProgram) {
 }
 
 TEST_F(TerminalOverPty, SignalHandlersComeAndGoWithTheTerminal) {
-  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCONT, SIGPIPE};
+  constexpr int kSignals[] = {SIGINT,   SIGTERM, SIGHUP,  SIGTSTP,
+                              SIGWINCH, SIGCONT, SIGPIPE, SIGXFSZ};
   struct sigaction before[std::size(kSignals)] = {};
   for (size_t i = 0; i < std::size(kSignals); ++i)
     ASSERT_EQ(sigaction(kSignals[i], nullptr, &before[i]), 0);
@@ -185,8 +186,9 @@ TEST_F(TerminalOverPty, SignalHandlersComeAndGoWithTheTerminal) {
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     struct sigaction now = {};
     ASSERT_EQ(sigaction(kSignals[i], nullptr, &now), 0);
-    if (kSignals[i] == SIGPIPE) {
-      // A print command that stops reading fails its write instead.
+    if (kSignals[i] == SIGPIPE || kSignals[i] == SIGXFSZ) {
+      // A print command that stops reading, or a write past a file-size
+      // limit, fails its write instead.
       EXPECT_EQ(now.sa_handler, SIG_IGN);
     } else {
       EXPECT_NE(now.sa_handler, before[i].sa_handler) << kSignals[i];

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "shell/platform/posix_disk.h"
+
 namespace vimo {
 namespace {
 
@@ -44,6 +46,7 @@ void RestoreFromSignal() {
 
 void OnFatalSignal(int signal_number) {
   RestoreFromSignal();
+  PosixDisk::RemoveTemporariesAtSignal();
   // SA_RESETHAND put back the default action: the signal raised again ends
   // the process as soon as this handler returns.
   raise(signal_number);
@@ -84,6 +87,9 @@ constexpr Handled kHandled[] = {
     {SIGTSTP, Handling::kStop},
     {SIGWINCH, Handling::kWake}, {SIGCONT, Handling::kWake},
     {SIGPIPE, Handling::kIgnore},
+    // Past a file-size limit a write fails (EFBIG) and is reported like a
+    // full disk, instead of the signal ending the program without a word.
+    {SIGXFSZ, Handling::kIgnore},
 };
 // clang-format on
 

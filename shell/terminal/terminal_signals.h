@@ -1,8 +1,9 @@
 // The process's signal handlers while the terminal is taken over: SIGINT,
-// SIGTERM and SIGHUP give the terminal back and end the program, SIGTSTP
-// gives it back and stops, SIGWINCH and SIGCONT leave a note in the wake
-// pipe, and SIGPIPE is ignored so that a print command that stops reading
-// fails its write instead of ending the program.
+// SIGTERM and SIGHUP give the terminal back, remove the program's temporary
+// files and end the program, SIGTSTP gives it back and stops, SIGWINCH and
+// SIGCONT leave a note in the wake pipe, and SIGPIPE and SIGXFSZ are ignored
+// so that a print command that stops reading, or a write past a file-size
+// limit, fails its write instead of ending the program.
 //
 // Install and Restore are one mirrored pair: Restore puts back exactly what
 // Install replaced. Only one set is installed at a time.
@@ -29,7 +30,7 @@ class TerminalSignals {
     std::string before_drawing, after_drawing;
   };
 
-  static constexpr int kHandledCount = 7;  // the signals above
+  static constexpr int kHandledCount = 8;  // the signals above
 
   TerminalSignals() = default;
   TerminalSignals(const TerminalSignals&) = delete;

@@ -24,6 +24,7 @@ class MemoryFile : public DiskFile {
         open_files_(std::move(open_files)),
         writable_(writable) {
     ++*open_files_;
+    disk_->open_names().insert(name_);
   }
   ~MemoryFile() override { Release(); }
 
@@ -46,6 +47,10 @@ class MemoryFile : public DiskFile {
     size_t fits = n;
     if (disk_->write_budget >= 0)
       fits = static_cast<size_t>(std::min<int64_t>(disk_->write_budget, static_cast<int64_t>(n)));
+    if (disk_->size_limit >= 0) {
+      const auto limit = static_cast<uint64_t>(disk_->size_limit);
+      fits = offset >= limit ? 0 : std::min<size_t>(fits, limit - offset);
+    }
     if (data->size() < offset + fits) data->resize(offset + fits, '\0');
     std::copy_n(bytes, fits, data->begin() + static_cast<ptrdiff_t>(offset));
     if (disk_->write_budget >= 0) disk_->write_budget -= static_cast<int64_t>(fits);
@@ -118,6 +123,7 @@ class MemoryFile : public DiskFile {
     if (!open_) return;
     open_ = false;
     --*open_files_;
+    disk_->open_names().erase(disk_->open_names().find(name_));
     auto& locks = disk_->locks();
     locks.erase(std::remove_if(locks.begin(), locks.end(),
                                [&](const MemoryDisk::Lock& l) { return l.owner == this; }),
@@ -178,6 +184,24 @@ DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   files[std::string(to)] = std::move(data);
   ids_[std::string(to)] = id;
   return {};
+}
+
+DiskError MemoryDisk::CreateTemporary(std::string_view prefix, std::string* name,
+                                      std::unique_ptr<DiskFile>* file) {
+  std::string candidate(prefix);
+  for (int n = 1; Exists(candidate); ++n) candidate = std::string(prefix) + "." + std::to_string(n);
+  if (const DiskError error = Create(candidate, file)) return error;
+  *name = candidate;
+  return {};
+}
+
+void MemoryDisk::RemoveStaleTemporaries(std::string_view prefix) {
+  for (auto it = files.begin(); it != files.end();) {
+    const bool stale =
+        it->first.substr(0, prefix.size()) == prefix && !open_names_.count(it->first);
+    if (stale) ids_.erase(it->first);
+    it = stale ? files.erase(it) : std::next(it);
+  }
 }
 
 std::vector<std::string> MemoryDisk::List() {

@@ -26,6 +26,9 @@ class MemoryDisk : public Disk {
   // negative for no limit. A write larger than what is left writes what
   // fits, as a full disk does, and fails.
   int64_t write_budget = -1;
+  // A file-size limit: the bytes of a write beyond this offset are not
+  // written, and the write fails; negative for no limit.
+  int64_t size_limit = -1;
   // Reads fail from now on.
   bool fail_reads = false;
   // Runs when a lock is asked for that another handle holds (another
@@ -47,6 +50,11 @@ class MemoryDisk : public Disk {
   DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
   DiskError Remove(std::string_view name) override;
   DiskError Rename(std::string_view from, std::string_view to) override;
+  // The first free name of `prefix`, `prefix`.1, `prefix`.2, ...; a
+  // temporary file is in use while a handle on it is open.
+  DiskError CreateTemporary(std::string_view prefix, std::string* name,
+                            std::unique_ptr<DiskFile>* file) override;
+  void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
 
   // What the file handles share: which file a name leads to now, and the
@@ -59,12 +67,15 @@ class MemoryDisk : public Disk {
   };
   uint64_t FileId(const std::string& name);
   std::vector<Lock>& locks() { return locks_; }
+  // The names with a handle open on them.
+  std::multiset<std::string>& open_names() { return open_names_; }
 
  private:
   std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
   std::map<std::string, uint64_t> ids_;
   uint64_t next_id_ = 1;
   std::vector<Lock> locks_;
+  std::multiset<std::string> open_names_;
 };
 
 }  // namespace vimo

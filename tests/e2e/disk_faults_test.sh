@@ -1,0 +1,93 @@
+# The real program against the file system's faults: under `ulimit -f 16`
+# a card that does not fit ends the run with 101 and the terminal restored,
+# and no part of the card stays; links that lead out of the directory are
+# "not found" for every command, and the label editor's draft never goes
+# through a link planted at its old fixed name.
+source "$(dirname "$0")/lib.sh"
+
+type_line() {
+  e2e_keys -l -- "$1"
+  e2e_keys Enter
+  sleep 0.1
+}
+
+# --- A file-size limit: 8192 bytes, 86 cards (8170 bytes) already there.
+cards=$E2E_DIR/kort.dat
+e2e_add_card "$E2E_DIR/one.dat" "Hansen" "Gade 1" "By" 1
+for ((i = 0; i < 86; i++)); do cat "$E2E_DIR/one.dat" >> "$cards"; done
+rm "$E2E_DIR/one.dat"
+cp "$cards" "$E2E_DIR/before"
+real_vimo=$E2E_VIMO
+E2E_VIMO=$E2E_DIR/limited
+printf '#!/bin/sh\nulimit -f 16\nexec "%s" "$@"\n' "$real_vimo" > "$E2E_VIMO"
+chmod +x "$E2E_VIMO"
+e2e_start_at_menu
+e2e_keys 2
+e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+type_line kort
+e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
+for field in "Olsen" "Torv 3" "Ry" "7"; do type_line "$field"; done
+code=$(e2e_wait_exit 15)
+[[ $code == 101 ]] || fail "exit code $code under a file-size limit, not 101"
+e2e_expect_modes_restored
+e2e_wait_for "køretidsfejl 101"
+cmp "$cards" "$E2E_DIR/before" >&2 || fail "part of the card that did not fit stayed in the file"
+e2e_tmux kill-server
+E2E_VIMO=$real_vimo
+rm -f "$E2E_DIR/exitcode" "$E2E_DIR/limited"
+
+# --- Links out of the directory.
+outside=$(mktemp -d "${TMPDIR:-/tmp}/vimo-outside.XXXXXX")
+trap 'e2e_cleanup; rm -rf "$outside"' EXIT
+printf 'secret' > "$outside/secret.dat"
+printf 'label victim' > "$outside/victim"
+ln -s "$outside/secret.dat" "$E2E_DIR/ude.dat"
+ln -s "$outside/new.dat" "$E2E_DIR/ny.dat"
+ln -s "$outside/victim" "$E2E_DIR/.design.002.tmp"
+ln -s kort.dat "$E2E_DIR/inde.dat"
+
+e2e_start_at_menu
+# Menu 2 on a link that leads out: not found, nothing written.
+e2e_keys 2
+e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+type_line ude
+e2e_wait_for "* Filen er ikke fundet *"
+e2e_keys Space
+e2e_wait_for "Indtast ønske:"
+# Menu 1 on a dangling link that leads out: nothing is created there.
+e2e_keys 1
+e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+type_line ny
+e2e_wait_for "Evt fil med samme navn vil blive slettet! OK? j/n:"
+type_line j
+e2e_wait_for "* Filen er ikke fundet *"
+e2e_keys Space
+e2e_wait_for "Indtast ønske:"
+# Menu 2 on a link that stays inside works.
+e2e_keys 2
+e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+type_line inde
+e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
+for field in "Ib" "Sti 4" "By" "8"; do type_line "$field"; done
+e2e_wait_for "Flere tilføjelser?  j/n:"
+type_line n
+e2e_wait_for "Indtast ønske:"
+# The label editor beside a planted link at its draft's old name.
+e2e_keys F3
+e2e_wait_for "ÆNDRING AF DESIGN"
+e2e_keys 2
+e2e_wait_for "DESIGN AF UNDERMENU"
+for label in "Navn" "Gade" "By" "Tlf"; do type_line "$label"; done
+e2e_wait_for "Indtast ønske:"
+e2e_keys 8
+code=$(e2e_wait_exit 15)
+[[ $code == 0 ]] || fail "exit code $code after menu 8"
+
+[[ $(cat "$outside/secret.dat") == secret ]] || fail "a file outside the directory was written"
+[[ ! -e $outside/new.dat ]] || fail "a file outside the directory was created"
+[[ $(cat "$outside/victim") == "label victim" ]] || fail "the draft went through a planted link"
+[[ -L $E2E_DIR/.design.002.tmp ]] || fail "the planted link was moved"
+[[ $(stat -c %s "$cards") == $((87 * 95)) ]] || fail "the card through the inner link is missing"
+[[ $(dd if="$E2E_DIR/design.002" bs=1 skip=22 count=4 status=none) == Navn ]] || fail "the labels were not stored"
+if compgen -G "$E2E_DIR/.design.*.tmp.*" > /dev/null; then fail "a draft was left behind"; fi
+echo "PASS"

@@ -199,13 +199,13 @@ void SortedViewLoadAndSort(benchmark::State& state) {
   }
   std::ifstream in(sorted, std::ios::binary);
   files.sorted_names.assign(std::istreambuf_iterator<char>(in), {});
+  SortedNames result;
   SideBySide(
-      state, {"sort", "-s", names}, [](ProgramOnDisk&) { State.CardBuffer.clear(); },
-      LoadSortedCards,
+      state, {"sort", "-s", names}, [](ProgramOnDisk&) {}, [&] { result = LoadSortedNames(); },
       [&] {
         std::string lines;
-        for (const CardRecord& card : State.CardBuffer) (lines += card.Name.View()) += '\n';
-        State.CardBuffer.clear();
+        for (size_t k = 0; k < result.size(); ++k) (lines += result.Name(k)) += '\n';
+        result = SortedNames();
         return lines == files.sorted_names;
       });
 }

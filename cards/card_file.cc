@@ -1,12 +1,16 @@
 #include "cards/card_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/platform/console.h"
 #include "shell/platform/cp865.h"
 #include "shell/platform/file_search.h"
 #include "shell/platform/line_input.h"
+#include "shell/platform/memory.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 
@@ -58,16 +62,24 @@ void RunCardFileCommand(void (*command)(), bool at_end) {
   CloseCardFile();
 }
 
-void ClearCardBuffer() { State.CardBuffer.clear(); }
+void ClearCardBuffer() {
+  std::vector<CardRecord>().swap(State.CardBuffer);
+  ReleaseFreeMemory();
+}
 
-void LoadCardBuffer() {
+bool LoadCardPage(size_t cards) {
+  State.CardBuffer.clear();
   RecordFile& file = State.CardFile;
-  State.CardBuffer.reserve(State.CardBuffer.size() +
-                           static_cast<size_t>(file.RecordCount() - file.RecordPosition()));
-  while (!CardFileAtEnd()) {
-    CardRecord& card = State.CardBuffer.emplace_back();
-    file.ReadRecord(&card);
+  const char* records = nullptr;
+  while (State.CardBuffer.size() < cards) {
+    const size_t ready = std::min(file.PeekRecords(&records), cards - State.CardBuffer.size());
+    if (ready == 0) break;
+    const size_t at = State.CardBuffer.size();
+    State.CardBuffer.resize(at + ready);
+    std::memcpy(&State.CardBuffer[at], records, ready * sizeof(CardRecord));
+    file.SkipRecords(ready);
   }
+  return !State.CardBuffer.empty();
 }
 
 bool CardFileAtEnd() { return State.CardFile.NoWholeRecordLeft(); }

@@ -3,6 +3,8 @@
 #ifndef VIMO_CARDS_CARD_FILE_H_
 #define VIMO_CARDS_CARD_FILE_H_
 
+#include <cstddef>
+
 namespace vimo {
 
 // "FILER" at (65, 5) and the names of the card files (*.dat) at column 65
@@ -26,10 +28,14 @@ void ShowFileNotFound(int clear_from_column = 2);
 // cannot be opened gives the banner instead.
 void RunCardFileCommand(void (*command)(), bool at_end = false);
 
-// Empties CardBuffer; the main menu does this at every turn.
+// Empties CardBuffer and gives the memory a command freed back to the
+// system; the main menu does this at every turn.
 void ClearCardBuffer();
-// Reads every whole card of CardFile, from the position on, into CardBuffer.
-void LoadCardBuffer();
+// Reads the next page of at most `cards` whole cards of CardFile, from the
+// position on, into CardBuffer in place of the page before. Returns whether
+// it read any. A listing reads page by page, so it holds one page whatever
+// the size of the file.
+bool LoadCardPage(size_t cards);
 // Whether no whole card is left to read in CardFile. A short tail (a file
 // whose length is not a multiple of 95) is not a card and is never read.
 bool CardFileAtEnd();

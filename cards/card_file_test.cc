@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cards/card_test_support.h"
 #include "design/design_test_support.h"
 #include "shell/platform/console.h"
@@ -106,17 +109,30 @@ TEST_F(CardFileTest, FrameShowsTheBannerForAFileThatCannotBeOpened) {
   EXPECT_EQ(vc.disk.files.size(), 4u);  // nothing was created
 }
 
-TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCards) {
-  const std::string whole = CardBytes({"a", "b", "c", 1}) + CardBytes({"d", "e", "f", 2});
+TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCardsPageByPage) {
+  const std::string whole =
+      CardBytes({"a", "b", "c", 1}) + CardBytes({"d", "e", "f", 2}) + CardBytes({"g", "h", "i", 3});
   for (size_t length = 0; length <= whole.size(); ++length) {
-    VirtualConsole vc;
-    vc.disk.files["kort.dat"] = whole.substr(0, length);
-    State.CardFile.Bind("kort.dat");
-    ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
-    const RunResult r = vc.Run(LoadCardBuffer);
-    EXPECT_FALSE(r.ended) << length;
-    EXPECT_EQ(State.CardBuffer.size(), length / kCardSize) << length;
-    EXPECT_EQ(State.CardFile.RecordCount(), static_cast<int64_t>(length / kCardSize));
+    for (const size_t page : {1, 2, 8}) {
+      VirtualConsole vc;
+      vc.disk.files["kort.dat"] = whole.substr(0, length);
+      State.CardFile.Bind("kort.dat");
+      ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
+      std::string names;
+      std::vector<size_t> pages;
+      const RunResult r = vc.Run([&] {
+        while (LoadCardPage(page)) {
+          pages.push_back(State.CardBuffer.size());
+          for (const CardRecord& card : State.CardBuffer) names += card.Name.View();
+        }
+      });
+      EXPECT_FALSE(r.ended) << length;
+      EXPECT_EQ(names, std::string("adg").substr(0, length / kCardSize)) << length;
+      for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i], i + 1 < pages.size() ? page : (length / kCardSize - 1) % page + 1);
+      EXPECT_TRUE(State.CardBuffer.empty()) << length;
+      EXPECT_EQ(State.CardFile.RecordCount(), static_cast<int64_t>(length / kCardSize));
+    }
   }
 }
 
@@ -124,13 +140,15 @@ TEST_F(CardFileTest, ShortTailIsNotACard) {
   vc.disk.files["kort.dat"] = CardBytes({"a", "b", "c", 1}) + CardBytes({"d", "e", "f", 2}) + "xyz";
   State.CardFile.Bind("kort.dat");
   ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
-  LoadCardBuffer();
+  ASSERT_TRUE(LoadCardPage(8));
   ASSERT_EQ(State.CardBuffer.size(), 2u);
   EXPECT_EQ(State.CardBuffer[1].Name.View(), "d");
+  EXPECT_FALSE(LoadCardPage(8));
   SeekCardFileEnd();
   EXPECT_EQ(State.CardFile.RecordPosition(), 2);
   ClearCardBuffer();
   EXPECT_TRUE(State.CardBuffer.empty());
+  EXPECT_EQ(State.CardBuffer.capacity(), 0u);
 }
 
 }  // namespace

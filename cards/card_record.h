@@ -2,8 +2,11 @@
 #ifndef VIMO_CARDS_CARD_RECORD_H_
 #define VIMO_CARDS_CARD_RECORD_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "shell/platform/counted_string.h"
 
@@ -35,6 +38,18 @@ static_assert(offsetof(CardRecord, Name) == 0);
 static_assert(offsetof(CardRecord, Field2) == 31);
 static_assert(offsetof(CardRecord, Field3) == 62);
 static_assert(offsetof(CardRecord, Number) == 93);
+
+// The fields of a card read where its bytes lie, as a pass over a file
+// looks at them without copying the card.
+inline std::string_view CardText(const char* card, size_t field_offset) {
+  const auto length = std::min<size_t>(static_cast<uint8_t>(card[field_offset]), 30);
+  return {card + field_offset + 1, length};
+}
+inline int16_t CardNumber(const char* card) {
+  Int16LE number;
+  std::memcpy(&number, card + offsetof(CardRecord, Number), sizeof number);
+  return number;
+}
 
 }  // namespace vimo
 

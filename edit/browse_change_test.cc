@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,22 @@ TEST_F(BrowseChangeTest, FileRemovedMeanwhileShowsTheBanner) {
   ASSERT_FALSE(r.ended) << r.report;
   EXPECT_EQ(vc.Text(55, 2, 24), "* Filen er ikke fundet *");
   EXPECT_FALSE(vc.disk.Exists("kort.dat"));
+}
+
+TEST_F(BrowseChangeTest, WritingACardBackDoesNotReadTheFileAgain) {
+  std::string cards;
+  for (int i = 0; i < 20; ++i) cards += CardBytes({"Kort " + std::to_string(i), "Gade", "By", 1});
+  UseFile(cards);
+  for (int i = 0; i < 20; ++i) vc.Key('3').Line("Ny by").Enter();
+  ASSERT_FALSE(Run().script_exhausted);
+  std::string changed;
+  for (int i = 0; i < 20; ++i)
+    changed += CardBytes({"Kort " + std::to_string(i), "Gade", "Ny by", 1});
+  EXPECT_EQ(File(), changed);
+  // One read ahead, kept valid by every write; each write reads back only
+  // the card it replaces, to see that no other program changed it.
+  const std::vector<size_t>& reads = vc.disk.reads["kort.dat"];
+  EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [](size_t n) { return n > kCardSize; }), 1);
 }
 
 // Each key clears the heading row and its own value row (the legend entry

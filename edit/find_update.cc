@@ -1,6 +1,8 @@
 #include "edit/find_update.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -103,13 +105,21 @@ void FindAndUpdate() {
   const std::string search = ReadLine(30);
   ShowSearchScreen(search);
 
+  // The names are compared where they lie in the file's read-ahead; the
+  // found card is then read into the working card. Every card passes
+  // through the working card, so without a match it keeps the last.
   RecordFile& file = State.CardFile;
   CardRecord& card = State.CurrentCard;
-  while (!CardFileAtEnd()) {
-    file.ReadRecord(&card);
-    // 64 bits, so a card beyond the 32768th is written back in its place.
-    const int64_t found_position = file.RecordPosition() - 1;
-    if (card.Name == search) {
+  const char* records = nullptr;
+  bool read_any = false;
+  for (size_t n; (n = file.PeekRecords(&records)) > 0;) {
+    read_any = true;
+    for (size_t i = 0; i < n; ++i) {
+      if (CardText(records + i * kCardSize, offsetof(CardRecord, Name)) != search) continue;
+      file.SkipRecords(i);
+      // 64 bits, so a card beyond the 32768th is written back in its place.
+      const int64_t found_position = file.RecordPosition();
+      file.ReadRecord(&card);
       // Rewritten in place even when nothing changed. A card changed by
       // another program meanwhile is shown again as it now is, and asked again.
       CardRecord shown = card;
@@ -119,8 +129,10 @@ void FindAndUpdate() {
         ClearWindow();
       }
     }
-    if (CardFileAtEnd()) ShowNotFound(search);
+    std::memcpy(&card, records + (n - 1) * kCardSize, kCardSize);
+    file.SkipRecords(n);
   }
+  if (read_any) ShowNotFound(search);
 }
 
 }  // namespace vimo

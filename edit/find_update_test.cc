@@ -280,6 +280,22 @@ TEST_F(FindUpdateTest, FindsAndRewritesACardBeyondSixteenBitPositions) {
   EXPECT_TRUE(File().compare(0, bytes.size() - kCardSize, bytes, 0, bytes.size() - kCardSize) == 0);
 }
 
+// Every card passes through the working card: without a match it holds the
+// last card of the file, beyond the first read ahead, and the file is
+// unchanged.
+TEST_F(FindUpdateTest, WithoutAMatchTheWorkingCardHoldsTheLastCard) {
+  std::string cards;
+  for (int i = 0; i < 6000; ++i) cards += CardBytes({"N" + std::to_string(i), "", "", 1});
+  const FreshCardRun run = RunOnFreshCardFile(
+      FindAndUpdate, cards, [](VirtualConsole& console) { console.Line("N6000").Key(' '); });
+  ASSERT_FALSE(run.result.script_exhausted);
+  ASSERT_FALSE(run.result.ended) << run.result.report;
+  EXPECT_EQ(run.vc().RowText(8), "     Kunne ikke finde \"N6000\"");
+  EXPECT_EQ(run.File(), cards);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&State.CurrentCard), kCardSize),
+            CardBytes({"N5999", "", "", 1}));
+}
+
 // The short tail of a damaged file is not a card: a mismatch on the last
 // whole card gives the message, a match there is rewritten, and the tail
 // stays as it was.

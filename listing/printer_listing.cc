@@ -1,5 +1,6 @@
 #include "listing/printer_listing.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,7 @@
 namespace vimo {
 namespace {
 
-constexpr int kCardsPerPage = 50;
+constexpr size_t kCardsPerPage = 50;
 
 // Shows the printer dialog until P or F is typed; true for P.
 bool AskPrintAgain() {
@@ -86,18 +87,17 @@ void ListToPrinter() {
   PrintLineEnd();
 
   int64_t next_page = 2;  // page numbers go on past 255 in a long file
-  int on_page = 0;
-  ClearCardBuffer();
-  LoadCardBuffer();
-  for (const CardRecord& card : State.CardBuffer) {
-    Print(CardLine(card, 15));
-    PrintLineEnd();
-    if (++on_page == kCardsPerPage) {
+  // A page of cards at a time, as the screen listing reads them.
+  while (LoadCardPage(kCardsPerPage)) {
+    for (const CardRecord& card : State.CardBuffer) {
+      Print(CardLine(card, 15));
+      PrintLineEnd();
+    }
+    if (State.CardBuffer.size() == kCardsPerPage) {
       Print("\f");
       Print("Side ");
       PrintNumber(next_page);
       PrintLineEnd();
-      on_page = 0;
       ++next_page;
     }
   }

@@ -121,6 +121,18 @@ TEST_F(PrinterListingTest, MoreCardsThanA16BitCountAndPagesPast255) {
   EXPECT_EQ(vc.printer.jobs, 1);
 }
 
+TEST_F(PrinterListingTest, AReadErrorPartWayEndsTheRunAfterThePagesBefore) {
+  // 6000 cards, 570,000 bytes: reads past the first 300,000 bytes fail.
+  vc.disk.fail_reads_past = 300000;
+  const RunResult r = Print(NumberedCards(6000));
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 100) << r.report;
+  // The cards before the failure are on paper, none after it.
+  const std::string& out = vc.printer.output;
+  EXPECT_NE(out.find("\r\nKort 1000 "), std::string::npos);
+  EXPECT_EQ(out.find("\r\nKort " + std::to_string(300000 / 95 + 1) + " "), std::string::npos);
+}
+
 TEST_F(PrinterListingTest, DialogWhenThePrinterIsNotReady) {
   vc.printer.writes_to_fail = 1;
   ASSERT_TRUE(Print(SmallFile()).script_exhausted);

@@ -1,5 +1,6 @@
 #include "listing/screen_listing.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "cards/card_file.h"
@@ -13,7 +14,7 @@
 namespace vimo {
 namespace {
 
-constexpr int kCardsPerPage = 8;
+constexpr size_t kCardsPerPage = 8;
 
 // The file name, the two rules, the page prompt on the lower rule and the
 // column heads. Leaves the cursor after the fourth label on row 4.
@@ -41,16 +42,16 @@ void ListToScreen() {
     // the cards stand on every second row.
     for (int i = 0; i < 80; ++i) WriteChar(' ');
     WriteLineEnd();
-    ClearCardBuffer();
-    LoadCardBuffer();
-    int on_page = 0;
-    for (const CardRecord& card : State.CardBuffer) {
-      WriteLineEnd();
-      WriteGlyphs(CardLine(card, 16));
-      WriteLineEnd();
-      if (++on_page == kCardsPerPage) {
+    // A page of cards at a time, read just before it is shown: the
+    // memory of a listing does not grow with the file.
+    while (LoadCardPage(kCardsPerPage)) {
+      for (const CardRecord& card : State.CardBuffer) {
+        WriteLineEnd();
+        WriteGlyphs(CardLine(card, 16));
+        WriteLineEnd();
+      }
+      if (State.CardBuffer.size() == kCardsPerPage) {
         GetKey();
-        on_page = 0;
         ClearWindow();
         DrawPageHeading("[ Videre...tryk på en tast ]"_cp);
         WriteLineEnd();

@@ -192,6 +192,16 @@ TEST_F(ScreenListingTest, ControlBytesShowAsGlyphs) {
   EXPECT_EQ(vc.Text(78, 7, 3), " 0 ");
 }
 
+TEST_F(ScreenListingTest, AReadErrorPartWayEndsTheRunAfterThePagesBefore) {
+  // 6000 cards, 570,000 bytes: reads past the first 300,000 bytes fail.
+  vc.disk.fail_reads_past = 300000;
+  const RunResult r = List(NumberedCards(6000), 1000);
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 100) << r.report;
+  // Past the first page: the failure came while a later page was drawn.
+  EXPECT_EQ(vc.Text(2, 23, 28), "[ Videre...tryk på en tast ]");
+}
+
 TEST_F(ScreenListingTest, MoreCardsThanA16BitCountHolds) {
   constexpr int kCards = 32769;
   const std::string card = CardBytes({"Kort", "", "", 1});

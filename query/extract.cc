@@ -1,6 +1,8 @@
 #include "query/extract.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -113,33 +115,40 @@ void ListMatchingCards(Criterion criterion, Matches matches) {
 
   int row = kFirstListRow;
   int on_page = 0;
-  // Card by card to the end; the read-ahead of the file keeps this cheap.
-  // A short tail after the last whole card is not a card.
+  // The cards are looked at where they lie in the file's read-ahead, a
+  // field at a time; only a match is copied. A short tail after the last
+  // whole card is not a card.
   CardRecord& card = State.CurrentCard;
   RecordFile& file = State.CardFile;
-  for (int64_t left = file.RecordCount() - file.RecordPosition(); left > 0; --left) {
-    file.ReadRecord(&card);
-    if (!matches(card)) continue;
-    // Each value starts at its column; a long one runs on until the next
-    // value overwrites it.
-    const struct {
-      int column;
-      std::string_view text;
-    } values[] = {{1, card.Name}, {25, card.Field2}, {50, card.Field3}};
-    for (const auto& value : values) {
-      MoveCursor(value.column, row);
-      WriteGlyphs(value.text);
+  const char* records = nullptr;
+  for (size_t n; (n = file.PeekRecords(&records)) > 0;) {
+    for (const char* record = records; record != records + n * kCardSize; record += kCardSize) {
+      if (!matches(record)) continue;
+      std::memcpy(&card, record, kCardSize);
+      // Each value starts at its column; a long one runs on until the next
+      // value overwrites it.
+      const struct {
+        int column;
+        std::string_view text;
+      } values[] = {{1, card.Name}, {25, card.Field2}, {50, card.Field3}};
+      for (const auto& value : values) {
+        MoveCursor(value.column, row);
+        WriteGlyphs(value.text);
+      }
+      MoveCursor(75, row);
+      WriteNumber(static_cast<int16_t>(card.Number));
+      ++row;
+      if (++on_page == kCardsPerPage) {
+        WriteAt(4, 23, "[ Videre...tryk på en tast ]"_cp);
+        GetKey();
+        on_page = 0;
+        for (int r = 5; r <= 22; ++r) ClearRowFrom(1, r);
+        row = kFirstListRow;
+      }
     }
-    MoveCursor(75, row);
-    WriteNumber(static_cast<int16_t>(card.Number));
-    ++row;
-    if (++on_page == kCardsPerPage) {
-      WriteAt(4, 23, "[ Videre...tryk på en tast ]"_cp);
-      GetKey();
-      on_page = 0;
-      for (int r = 5; r <= 22; ++r) ClearRowFrom(1, r);
-      row = kFirstListRow;
-    }
+    // Every card passes through the working card, which keeps the last.
+    std::memcpy(&card, records + (n - 1) * kCardSize, kCardSize);
+    file.SkipRecords(n);
   }
   WriteAt(4, 23, "[ Slut.....tryk på en tast ]"_cp);
   Beep();
@@ -174,12 +183,16 @@ void ShowExtractFrame() {
 
 void ExtractByField3(CountedString<30> search) {
   ListMatchingCards([&] { WriteSearchLine(search); },
-                    [&](const CardRecord& card) { return card.Field3.View() == search.View(); });
+                    [&](const char* card) {
+                      return CardText(card, offsetof(CardRecord, Field3)) == search.View();
+                    });
 }
 
 void ExtractByField2(CountedString<30> search) {
   ListMatchingCards([&] { WriteSearchLine(search); },
-                    [&](const CardRecord& card) { return card.Field2.View() == search.View(); });
+                    [&](const char* card) {
+                      return CardText(card, offsetof(CardRecord, Field2)) == search.View();
+                    });
 }
 
 void ExtractByNumber(double low, double high) {
@@ -190,8 +203,8 @@ void ExtractByNumber(double low, double high) {
         Write(" til "_cp);
         WriteReal(high, 0, 0);
       },
-      [&](const CardRecord& card) {
-        const double number = static_cast<int16_t>(card.Number);
+      [&](const char* card) {
+        const double number = CardNumber(card);
         return low <= number && number <= high;
       });
 }

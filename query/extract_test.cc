@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,26 @@ TEST_F(ExtractTest, ListingScreen) {
   EXPECT_EQ(vc.RowText(23), "---[ Slut.....tryk på en tast ]" + std::string(49, '-'));
   EXPECT_EQ(vc.tones.size(), 1u);
   EXPECT_TRUE(State.CardBuffer.empty());
+}
+
+TEST_F(ExtractTest, EveryCardPassesThroughTheWorkingCard) {
+  // With matches and without, in a file longer than one read ahead: the
+  // working card holds the last card of the file afterwards, whose bytes
+  // go on into cards typed later.
+  std::vector<TestCard> cards;
+  for (int i = 0; i < 5000; ++i) cards.push_back({"N" + std::to_string(i), "", i % 7 ? "x" : "y"});
+  WriteCards(cards);
+  for (const char* search : {"y", "none"}) {
+    SCOPED_TRACE(search);
+    State.CurrentCard = CardRecord{};
+    vc.Key('1').Line("kort").Line(search);
+    for (int i = 0; i < 100; ++i) vc.Key(' ');
+    vc.Key('4');
+    const RunResult r = vc.Run(ExtractMenu);
+    ASSERT_FALSE(r.ended) << r.report;
+    const CardRecord last = MakeCard(cards.back());
+    EXPECT_EQ(std::memcmp(&State.CurrentCard, &last, kCardSize), 0);
+  }
 }
 
 TEST_F(ExtractTest, TextsMatchExactlyInTheChosenField) {

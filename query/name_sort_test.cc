@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vimo {
@@ -31,18 +33,60 @@ std::vector<CardRecord> RandomCards(size_t count, uint32_t seed) {
   return cards;
 }
 
-TEST(SortByName, SameOrderAsAStableSortOfTheNames) {
-  for (const size_t count : {0u, 1u, 2u, 3u, 50u, 5000u}) {
+// The names of `cards` sorted by SortedNames, with their file positions.
+std::vector<std::pair<std::string, uint32_t>> Sorted(const std::vector<CardRecord>& cards) {
+  SortedNames names;
+  EXPECT_TRUE(names.Reserve(cards.size()));
+  for (const CardRecord& card : cards) names.Count(reinterpret_cast<const char*>(&card));
+  for (const CardRecord& card : cards) EXPECT_TRUE(names.Add(reinterpret_cast<const char*>(&card)));
+  names.Sort();
+  std::vector<std::pair<std::string, uint32_t>> sorted;
+  for (size_t k = 0; k < names.size(); ++k)
+    sorted.emplace_back(std::string(names.Name(k)), names.FileIndex(k));
+  return sorted;
+}
+
+std::vector<std::pair<std::string, uint32_t>> StableSorted(const std::vector<CardRecord>& cards) {
+  std::vector<std::pair<std::string, uint32_t>> expected;
+  for (size_t i = 0; i < cards.size(); ++i)
+    expected.emplace_back(std::string(cards[i].Name.View()), static_cast<uint32_t>(i));
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return expected;
+}
+
+TEST(SortedNames, SameOrderAsAStableSortOfTheNames) {
+  // Counts below and above the point where the radix passes begin, and
+  // enough for runs that go on through all four words of a name.
+  for (const size_t count : {0u, 1u, 2u, 3u, 50u, 63u, 64u, 65u, 5000u, 60000u}) {
     SCOPED_TRACE(count);
-    std::vector<CardRecord> cards = RandomCards(count, static_cast<uint32_t>(count));
-    std::vector<CardRecord> expected = cards;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const CardRecord& a, const CardRecord& b) { return a.Name < b.Name; });
-    SortByName(cards);
-    ASSERT_EQ(cards.size(), expected.size());
-    for (size_t i = 0; i < cards.size(); ++i)
-      ASSERT_EQ(std::memcmp(&cards[i], &expected[i], sizeof(CardRecord)), 0) << i;
+    const std::vector<CardRecord> cards = RandomCards(count, static_cast<uint32_t>(count));
+    const auto sorted = Sorted(cards);
+    const auto expected = StableSorted(cards);
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], expected[i]) << i;
   }
+}
+
+TEST(SortedNames, ManyEqualAndNearlyEqualNames) {
+  // Names of 30 bytes that differ only in their last byte or their length,
+  // and many copies of each, which must keep their file order.
+  std::vector<CardRecord> cards(3000);
+  for (size_t i = 0; i < cards.size(); ++i) {
+    std::string name(30 - i % 3, 'x');
+    name.back() = static_cast<char>(i % 7 == 0 ? 0xFF : 'a' + i % 5);
+    cards[i].Name = name;
+  }
+  EXPECT_EQ(Sorted(cards), StableSorted(cards));
+}
+
+TEST(SortedNames, ReserveRefusesWhatCannotBeNumbered) {
+  SortedNames names;
+  EXPECT_FALSE(names.Reserve(uint64_t{1} << 32));
+  EXPECT_EQ(names.size(), 0u);
+  EXPECT_TRUE(names.Reserve(0));
+  names.Sort();
+  EXPECT_EQ(names.size(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "query/sorted_view.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +15,8 @@
 #include "cards/card_test_support.h"
 #include "design/design_test_support.h"
 #include "shell/platform/cp865.h"
+#include "shell/platform/platform.h"
+#include "shell/platform/posix_disk.h"
 #include "shell/program_state.h"
 #include "shell/testing/virtual_console.h"
 
@@ -30,9 +38,22 @@ RunResult RunView(VirtualConsole& vc, const std::vector<TestCard>& cards, int ke
   return RunView(vc, CardFileBytes(cards, kRemnantPadding), keys);
 }
 
-std::vector<std::string> BufferNames() {
+// The names of kort.dat in the order of the sorted view, and the file
+// position of each.
+std::vector<std::string> SortedFileNames(VirtualConsole& vc,
+                                         std::vector<uint32_t>* positions = nullptr) {
   std::vector<std::string> names;
-  for (const CardRecord& card : State.CardBuffer) names.push_back(Cp865ToUtf8(card.Name));
+  const RunResult r = vc.Run([&] {
+    State.CardFile.Bind("kort.dat");
+    ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
+    const SortedNames sorted = LoadSortedNames();
+    for (size_t k = 0; k < sorted.size(); ++k) {
+      names.push_back(Cp865ToUtf8(sorted.Name(k)));
+      if (positions) positions->push_back(sorted.FileIndex(k));
+    }
+    CloseCardFile();
+  });
+  EXPECT_FALSE(r.ended) << r.report;
   return names;
 }
 
@@ -43,7 +64,7 @@ TEST(SortedView, OrdersByCodePageBytesAPrefixFirst) {
   EXPECT_TRUE(RunView(vc, cards, 0).script_exhausted);  // at the end prompt
 
   const std::vector<std::string> order = {"10", "Bo", "Bo ", "Zorro", "bo", "Åse", "ærø"};
-  EXPECT_EQ(BufferNames(), order);
+  EXPECT_EQ(SortedFileNames(vc), order);
   const std::vector<std::string> shown = {"10", "Bo", "Bo", "Zorro", "bo", "Åse", "ærø"};
   for (size_t i = 0; i < shown.size(); ++i) {
     const int row = 6 + 2 * static_cast<int>(i);
@@ -52,7 +73,7 @@ TEST(SortedView, OrdersByCodePageBytesAPrefixFirst) {
   EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardFileBytes(cards, kRemnantPadding));
 }
 
-TEST(SortedView, EqualNamesKeepFileOrderAndTheWholeCardMoves) {
+TEST(SortedView, EqualNamesKeepFileOrder) {
   VirtualConsole vc;
   const std::vector<TestCard> cards = {{"Hansen", "1", "a", 1},  {"Andersen", "x", "b", 2},
                                        {"Hansen", "2", "c", 3},  {"Hans", "y", "d", 4},
@@ -60,12 +81,11 @@ TEST(SortedView, EqualNamesKeepFileOrderAndTheWholeCardMoves) {
   const RunResult r = RunView(vc, cards, 1);
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
-  std::string order;
-  for (const CardRecord& card : State.CardBuffer) {
-    order += Cp865ToUtf8(card.Field2) + Cp865ToUtf8(card.Field3) +
-             std::to_string(static_cast<int16_t>(card.Number)) + " ";
-  }
-  EXPECT_EQ(order, "xb2 zf6 yd4 1a1 2c3 3e-5 ");
+  std::vector<uint32_t> positions;
+  EXPECT_EQ(
+      SortedFileNames(vc, &positions),
+      (std::vector<std::string>{"Andersen", "Andersen", "Hans", "Hansen", "Hansen", "Hansen"}));
+  EXPECT_EQ(positions, (std::vector<uint32_t>{1, 5, 3, 0, 2, 4}));
   EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardFileBytes(cards, kRemnantPadding));
   EXPECT_EQ(vc.disk.open_files(), 0);
 }
@@ -116,9 +136,10 @@ TEST(SortedView, NoLimitOfFiveHundredCards) {
   std::vector<TestCard> cards;
   for (int i = 1201; i >= 1; --i) cards.push_back({"N" + std::to_string(10000 + i)});
   EXPECT_TRUE(RunView(vc, cards, 150).script_exhausted);  // 1200 names fill 150 pages
-  ASSERT_EQ(State.CardBuffer.size(), 1201u);
-  EXPECT_EQ(Cp865ToUtf8(State.CardBuffer.front().Name), "N10001");
-  EXPECT_EQ(Cp865ToUtf8(State.CardBuffer.back().Name), "N11201");
+  const std::vector<std::string> names = SortedFileNames(vc);
+  ASSERT_EQ(names.size(), 1201u);
+  EXPECT_EQ(names.front(), "N10001");
+  EXPECT_EQ(names.back(), "N11201");
   EXPECT_EQ(vc.RowText(6), "     N11201");
   EXPECT_EQ(vc.Text(55, 2, 16), "* Slut på fil * ");
 }
@@ -129,8 +150,82 @@ TEST(SortedView, OnlyTheWholeCardsOfADamagedFile) {
       CardFileBytes({{"Bente"}, {"Anne"}}, kRemnantPadding) + std::string(40, 'x');
   const RunResult r = RunView(vc, bytes, 1);
   ASSERT_FALSE(r.ended) << r.report;
-  EXPECT_EQ(BufferNames(), (std::vector<std::string>{"Anne", "Bente"}));
+  EXPECT_EQ(SortedFileNames(vc), (std::vector<std::string>{"Anne", "Bente"}));
   EXPECT_EQ(vc.disk.Bytes("kort.dat"), bytes);
+}
+
+// The current directory, for the life of the test, a directory of the real
+// disk holding only kort.dat, a sparse file of `bytes` bytes.
+class LargeFileOnDisk {
+ public:
+  explicit LargeFileOnDisk(uint64_t bytes) {
+    char pattern[] = "/tmp/vimo-sorted-view-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::ofstream(dir_ / "kort.dat").close();
+    std::filesystem::resize_file(dir_ / "kort.dat", bytes);
+    outer_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~LargeFileOnDisk() {
+    std::filesystem::current_path(outer_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path dir_, outer_;
+};
+
+// Menu 6 on kort.dat of the real directory; true when it ended with run-time
+// error 203 and the screen shows nothing of the view.
+bool RefusedBeforeDrawing() {
+  VirtualConsole vc;
+  PosixDisk disk;
+  InstallPlatform(vc, disk, vc.printer);
+  vc.Line("kort");
+  const RunResult r = vc.Run([] { RunCardFileCommand(SortedView); });
+  const std::string screen = vc.ScreenText();
+  return r.ended && r.exit_code == 203 && screen.find("SORTERE") == std::string::npos &&
+         r.report.find("kort.dat") != std::string::npos;
+}
+
+TEST(SortedView, AFileBeyondTheMemoryIsRunError203BeforeAnythingIsDrawn) {
+  // 10^12 bytes: more names than the memory of the machine holds.
+  const LargeFileOnDisk file(uint64_t{1'000'000'000'000});
+  EXPECT_TRUE(RefusedBeforeDrawing());
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIMO_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VIMO_UNDER_ASAN 1
+#endif
+
+TEST(SortedView, AFileBeyondTheAddressSpaceLimitIsRunError203BeforeAnythingIsDrawn) {
+#ifdef VIMO_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+  // 4 GB of cards want about 1.5 GB for their names; the child process may
+  // take 256 MB more than it has.
+  const LargeFileOnDisk file(uint64_t{4'000'000'000});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint64_t size_kib = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmSize:")) size_kib = std::stoull(line.substr(7));
+    const rlimit limit{(size_kib + 256 * 1024) * 1024, (size_kib + 256 * 1024) * 1024};
+    if (size_kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    _exit(RefusedBeforeDrawing() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace vimo {
 struct ProgramState {
   // The working card: filled by the entry screens, read into by the editors.
   CardRecord CurrentCard{};
-  // A whole card file in memory, in file order, however many cards it holds.
+  // The page of cards a listing shows, in file order.
   std::vector<CardRecord> CardBuffer;
   // The one card file a command works on, and its name with ".dat".
   RecordFile CardFile;

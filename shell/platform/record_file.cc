@@ -9,7 +9,10 @@
 namespace vimo {
 namespace {
 
-constexpr size_t kReadAhead = 64 * 1024;
+// Reads of 256 KiB at offsets that are multiples of 4 KiB: as fast from the
+// page cache as the standard tools read, and still within the CPU's cache.
+constexpr size_t kReadAhead = 256 * 1024;
+constexpr uint64_t kReadAlignment = 4096;
 
 }  // namespace
 
@@ -17,7 +20,7 @@ RecordFile::~RecordFile() = default;
 
 DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   file_.reset();
-  buffer_.clear();
+  buffer_size_ = 0;
   Disk& disk = *CurrentPlatform().disk;
   std::unique_ptr<DiskFile> file;
   DiskError error;
@@ -58,28 +61,56 @@ void RecordFile::RequireOpen(std::string_view operation) const {
   if (!file_) Fail(kFileNotOpen, operation);
 }
 
-// Fills the read-ahead buffer from the position, then reads the record.
+// Fills the read-ahead buffer from the aligned offset at or before the
+// position. Fewer bytes than a whole record at the position is a failure.
+void RecordFile::FillReadAhead() {
+  const auto need = static_cast<size_t>(record_size_);
+  const uint64_t start = position_ - position_ % kReadAlignment;
+  const auto lead = static_cast<size_t>(position_ - start);
+  const size_t wanted = std::max(kReadAhead, lead + need);
+  if (buffer_capacity_ < wanted) {
+    buffer_size_ = 0;
+    buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
+    buffer_capacity_ = wanted;
+  }
+  size_t got = 0;
+  // Shared: waits while another program writes a record in this range.
+  const bool locked = file_->Lock(start, wanted, /*exclusive=*/false);
+  const DiskError error = file_->ReadAt(start, buffer_.get(), wanted, &got);
+  if (locked) file_->Unlock(start, wanted);
+  buffer_size_ = error ? 0 : got;
+  buffer_start_ = start;
+  if (error) Fail(error, "læsning af");
+  if (got < lead + need) Fail(kDiskReadError, "læsning af");
+}
+
+// Fills the read-ahead buffer when the record is not in it, then reads it.
 void RecordFile::ReadAhead(void* record) {
   RequireOpen("læsning af");
   const auto need = static_cast<size_t>(record_size_);
-  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_.size()) {
-    const size_t wanted = std::max(kReadAhead, need);
-    buffer_.resize(wanted);
-    size_t got = 0;
-    // Shared: waits while another program writes a record in this range.
-    const bool locked = file_->Lock(position_, wanted, /*exclusive=*/false);
-    const DiskError error = file_->ReadAt(position_, buffer_.data(), wanted, &got);
-    if (locked) file_->Unlock(position_, wanted);
-    buffer_.resize(got);
-    buffer_start_ = position_;
-    if (error) {
-      buffer_.clear();
-      Fail(error, "læsning af");
-    }
-    if (got < need) Fail(kDiskReadError, "læsning af");
-  }
-  std::copy_n(buffer_.data() + (position_ - buffer_start_), need, static_cast<char*>(record));
+  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) FillReadAhead();
+  std::copy_n(buffer_.get() + (position_ - buffer_start_), need, static_cast<char*>(record));
   position_ += need;
+}
+
+size_t RecordFile::PeekRecords(const char** records) {
+  if (NoWholeRecordLeft()) return 0;
+  const auto need = static_cast<uint64_t>(record_size_);
+  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) FillReadAhead();
+  const uint64_t in_buffer = buffer_start_ + buffer_size_ - position_;
+  *records = buffer_.get() + (position_ - buffer_start_);
+  return static_cast<size_t>(std::min(in_buffer, size_ - position_) / need);
+}
+
+// The bytes written at `at` replace the read-ahead's copy of them, so the
+// records after them are still read from it.
+void RecordFile::KeepInReadAhead(uint64_t at, const void* bytes, size_t n) {
+  const uint64_t from = std::max(at, buffer_start_);
+  const uint64_t to = std::min(at + n, buffer_start_ + buffer_size_);
+  if (from < to) {
+    std::copy_n(static_cast<const char*>(bytes) + (from - at), to - from,
+                buffer_.get() + (from - buffer_start_));
+  }
 }
 
 // Cuts back what a failed write added beyond `length`; a failure to do so
@@ -92,13 +123,14 @@ void RecordFile::TakeBack(uint64_t length) {
 void RecordFile::WriteRecord(const void* record) {
   RequireOpen("skrivning til");
   const auto n = static_cast<size_t>(record_size_);
-  buffer_.clear();
   uint64_t before = 0;
   if (const DiskError error = file_->Size(&before)) Fail(error, "størrelsen af");
   if (const DiskError error = file_->WriteAt(position_, static_cast<const char*>(record), n)) {
+    buffer_size_ = 0;
     TakeBack(std::max(before, position_));
     Fail(error, "skrivning til");
   }
+  KeepInReadAhead(position_, record, n);
   position_ += n;
   size_ = std::max(before, position_);
 }
@@ -106,7 +138,7 @@ void RecordFile::WriteRecord(const void* record) {
 bool RecordFile::AppendRecord(const void* record) {
   RequireOpen("skrivning til");
   const auto n = static_cast<uint64_t>(record_size_);
-  buffer_.clear();
+  buffer_size_ = 0;
   // The whole file, so that two programs appending at once take turns.
   const bool locked = file_->Lock(0, 0, /*exclusive=*/true);
   const auto unlock = [&] {
@@ -139,13 +171,13 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   if (n < 0) Fail(kDiskReadError, "søgning i");
   const auto length = static_cast<size_t>(record_size_);
   const uint64_t at = static_cast<uint64_t>(n) * length;
-  buffer_.clear();
   const bool locked = file_->Lock(at, length, /*exclusive=*/true);
   const auto unlock = [&] {
     if (locked) file_->Unlock(at, length);
   };
   if (!file_->StillNamed()) {
     unlock();
+    buffer_size_ = 0;
     return Rewrite::kGone;
   }
   std::string stored(length, '\0');
@@ -156,6 +188,7 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   }
   if (got < length || std::memcmp(stored.data(), shown, length) != 0) {
     unlock();
+    buffer_size_ = 0;  // another program changed the file
     return Rewrite::kChanged;
   }
   if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), length)) {
@@ -163,9 +196,11 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
     // changed nothing.
     (void)file_->WriteAt(at, stored.data(), length);
     unlock();
+    buffer_size_ = 0;
     Fail(error, "skrivning til");
   }
   unlock();
+  KeepInReadAhead(at, record, length);
   position_ = at + length;
   size_ = std::max(size_, position_);
   return Rewrite::kWritten;
@@ -201,7 +236,9 @@ bool RecordFile::NoWholeRecordLeft() {
 void RecordFile::CloseRecordFile() {
   RequireOpen("lukning af");
   std::unique_ptr<DiskFile> file = std::move(file_);
-  buffer_.clear();
+  buffer_.reset();
+  buffer_capacity_ = 0;
+  buffer_size_ = 0;
   if (const DiskError error = file->Close()) Fail(error, "lukning af");
 }
 

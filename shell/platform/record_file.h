@@ -3,8 +3,11 @@
 // Opening and creating return their failure, for the caller to answer. Every
 // other operation that fails ends the run with the run-time error report.
 // A written record has reached the file before WriteRecord returns, whole or
-// not at all; reads go through a read-ahead buffer, so a file can be read
-// card by card cheaply.
+// not at all; reads go through a read-ahead buffer of large aligned reads, so
+// a file can be read card by card cheaply, and a pass can look at the records
+// where they lie in that buffer (PeekRecords) without copying them. A record
+// written goes into the read-ahead too, which so stays valid for the records
+// after it.
 //
 // Other programs may work on the same file at the same time. Appending and
 // rewriting take an advisory lock for the moment of the write, and the
@@ -51,13 +54,21 @@ class RecordFile {
   // already in the read-ahead buffer, so a pass over a large file is cheap.
   void ReadRecord(void* record) {
     const auto need = static_cast<uint64_t>(record_size_);
-    if (file_ && position_ >= buffer_start_ && position_ + need <= buffer_start_ + buffer_.size()) {
-      std::memcpy(record, buffer_.data() + (position_ - buffer_start_), need);
+    if (file_ && position_ >= buffer_start_ && position_ + need <= buffer_start_ + buffer_size_) {
+      std::memcpy(record, buffer_.get() + (position_ - buffer_start_), need);
       position_ += need;
       return;
     }
     ReadAhead(record);
   }
+  // The whole records from the position on that the read-ahead holds,
+  // reading ahead first when it holds none: points `records` at the first
+  // and returns how many, 0 when no whole record is left. The position
+  // stays; SkipRecords moves on. The records stay valid until the next
+  // read, write or close.
+  size_t PeekRecords(const char** records);
+  // Moves the position on by `n` records.
+  void SkipRecords(size_t n) { position_ += n * static_cast<uint64_t>(record_size_); }
   // Writes the record at the position and advances. A write that fails
   // leaves the file as long as it was before (and ends the run).
   void WriteRecord(const void* record);
@@ -93,6 +104,8 @@ class RecordFile {
   enum class Mode { kRead, kReadWrite, kCreate, kTemporary };
   DiskError OpenWith(Mode mode, int record_size);
   void ReadAhead(void* record);
+  void FillReadAhead();
+  void KeepInReadAhead(uint64_t at, const void* bytes, size_t n);
   void TakeBack(uint64_t length);
   void RequireOpen(std::string_view operation) const;
   [[noreturn]] void Fail(DiskError error, std::string_view operation) const;
@@ -102,7 +115,11 @@ class RecordFile {
   int record_size_ = 1;
   uint64_t position_ = 0;  // in bytes
   uint64_t size_ = 0;      // in bytes, kept up to date by our writes
-  std::string buffer_;     // read-ahead: the bytes from buffer_start_
+  // The read-ahead: buffer_size_ bytes of the file from buffer_start_, in a
+  // buffer of buffer_capacity_ bytes.
+  std::unique_ptr<char[]> buffer_;
+  size_t buffer_capacity_ = 0;
+  size_t buffer_size_ = 0;
   uint64_t buffer_start_ = 0;
 };
 

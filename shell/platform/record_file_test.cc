@@ -272,5 +272,68 @@ TEST(RecordFile, NothingIsWrittenOnceTheNameLeadsElsewhere) {
   EXPECT_EQ(vc.disk.Bytes("k.dat"), "bbb");
 }
 
+TEST(RecordFile, PeekedRecordsAreTheRecordsReadOneByOne) {
+  // Records of 7 bytes do not line up with the aligned reads ahead; the
+  // file ends in a short tail.
+  std::string data;
+  for (int i = 0; i < 300000; ++i) data += static_cast<char>('a' + i % 26);
+  data += "xyz";
+  VirtualConsole vc;
+  vc.disk.files["big.dat"] = data;
+  RecordFile f;
+  f.Bind("big.dat");
+  ASSERT_EQ(f.OpenRecordFile(7), 0);
+  std::string read;
+  const char* records = nullptr;
+  for (int turn = 0;; ++turn) {
+    // Peeking, then one record read on its own, in turn.
+    if (turn % 2 == 0) {
+      const size_t n = f.PeekRecords(&records);
+      if (n == 0) break;
+      read.append(records, n * 7);
+      f.SkipRecords(n);
+    } else if (!f.NoWholeRecordLeft()) {
+      char r[7];
+      f.ReadRecord(r);
+      read.append(r, 7);
+    }
+  }
+  EXPECT_EQ(read, data.substr(0, data.size() / 7 * 7));
+  EXPECT_EQ(f.PeekRecords(&records), 0u);
+  EXPECT_LE(vc.disk.reads["big.dat"].size(), 2 * (data.size() / (256 * 1024) + 1));
+}
+
+TEST(RecordFile, AWrittenRecordKeepsTheReadAheadValid) {
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data += std::string(5, static_cast<char>('a' + i % 26));
+  VirtualConsole vc;
+  vc.disk.files["r.dat"] = data;
+  RecordFile f;
+  f.Bind("r.dat");
+  ASSERT_EQ(f.OpenRecordFile(5), 0);
+  char r[6] = {};
+  f.ReadRecord(r);
+  const size_t reads = vc.disk.reads["r.dat"].size();
+  // Browsing: each record read, then written back changed in its place.
+  for (int i = 1; i < 1000; ++i) {
+    f.ReadRecord(r);
+    ASSERT_EQ(std::string(r, 5), data.substr(5 * i, 5)) << i;
+    f.SeekRecord(i);
+    f.WriteRecord("12345");
+  }
+  EXPECT_EQ(vc.disk.reads["r.dat"].size(), reads);
+  // A record written back is read back as written, also from the buffer.
+  f.SeekRecord(3);
+  f.ReadRecord(r);
+  EXPECT_STREQ(r, "12345");
+  EXPECT_EQ(vc.disk.reads["r.dat"].size(), reads);
+  f.SeekRecord(1000);
+  f.WriteRecord("zzzzz");
+  f.SeekRecord(1000);
+  f.ReadRecord(r);
+  EXPECT_STREQ(r, "zzzzz");
+  EXPECT_EQ(vc.disk.Bytes("r.dat").substr(0, 10), data.substr(0, 5) + "12345");
+}
+
 }  // namespace
 }  // namespace vimo

@@ -40,6 +40,10 @@ class MemoryDisk : public Disk {
   int lock_waits = 0;
   // Renames fail from now on.
   bool fail_renames = false;
+  // A read that reaches past this byte of a file fails; negative for none.
+  int64_t fail_reads_past = -1;
+  // The sizes of the reads asked of each file so far, by name.
+  std::map<std::string, std::vector<size_t>> reads;
 
   bool Exists(const std::string& name) const { return files.count(name) != 0; }
   const std::string& Bytes(const std::string& name) const { return files.at(name); }

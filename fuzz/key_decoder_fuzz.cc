@@ -33,10 +33,8 @@ bool IsScanCode(uint8_t s) {
 }
 
 // Plain keys: CTRL-A..Z (Backspace, Tab, CTRL-Enter and Enter among them),
-// Escape, and characters; never 28-31 or 127.
-bool IsPlainKey(uint8_t b) {
-  return (b >= 1 && b <= kKeyEscape) || (b >= ' ' && b != kKeyCtrlBackspace);
-}
+// Escape, and characters, the glyphs of control bytes among them; never 0.
+bool IsPlainKey(uint8_t b) { return b != kKeyExtended; }
 
 void Fail(const char* what, uint8_t b) {
   std::fprintf(stderr, "key decoder: %s %d\n", what, b);

@@ -27,9 +27,11 @@ void EditLine() {
       }
     } else if (key == kKeyEscape) {
       for (; !typed.empty(); typed.pop_back()) EraseLastTyped();
-    } else if (key >= ' ' && key != kKeyCtrlBackspace && typed.size() < kMaxLineLength) {
+    } else if (key != kKeyTab && key != kKeyCtrlEnter && typed.size() < kMaxLineLength) {
+      // Every other byte is a character, the glyphs of control bytes (§ is
+      // 15 hex, ¶ 14 hex) among them, echoed as its glyph.
       typed += static_cast<char>(key);
-      WriteChar(key);
+      WriteGlyphs(std::string_view(&typed.back(), 1));
     }
   }
   WriteLineEnd();

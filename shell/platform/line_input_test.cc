@@ -49,12 +49,24 @@ TEST(LineInput, KeepsTheCapacityAndAtMost126Characters) {
   EXPECT_EQ(kept, "12345678901234");
 }
 
-TEST(LineInput, ControlBytesAreNotTyped) {
+TEST(LineInput, TabAndCtrlEnterAreNotTyped) {
   VirtualConsole vc;
-  vc.Key(1).Key(9).Key(127).Type("æ").Enter();
+  vc.Key(9).Key(10).Type("æ").Enter();
   std::string text;
   vc.Run([&] { text = ReadLine(10); });
   EXPECT_EQ(text, "\x91");
+}
+
+// The glyphs of control bytes are characters: stored as their byte and
+// echoed as their glyph, without moving the cursor or ringing the bell.
+TEST(LineInput, GlyphsOfControlBytesAreTypedAndEchoed) {
+  VirtualConsole vc;
+  vc.Type("§¶•").Key(127).Key(1).Enter();
+  std::string text;
+  vc.Run([&] { text = ReadLine(10); });
+  EXPECT_EQ(text, "\x15\x14\x07\x7f\x01");
+  EXPECT_EQ(vc.Text(1, 1, 6), "§¶•⌂☺ ");
+  EXPECT_EQ(vc.bells, 0);
 }
 
 TEST(LineInput, AnswerIsTheFirstCharacterOrTheLineEnd) {

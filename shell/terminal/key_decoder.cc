@@ -317,12 +317,18 @@ bool KeyDecoder::Utf8(uint8_t byte) {
   const bool keep = valid && !utf8_after_escape_;
   Reset();
   if (keep) {
-    // Characters that code page 865 shows as glyphs of control bytes are
-    // dropped like those without a byte: typing never yields a control key.
-    const std::optional<uint8_t> b = UnicodeToCp865(c);
-    if (b && *b >= ' ' && *b != kAsciiDel) Plain(*b);
+    if (const std::optional<uint8_t> b = UnicodeToCp865(c)) Typed(*b);
   }
   return true;
+}
+
+bool IsKeyByte(uint8_t byte) {
+  return byte == kKeyBackspace || byte == kKeyTab || byte == kKeyCtrlEnter || byte == kKeyEnter ||
+         byte == kKeyEscape;
+}
+
+void KeyDecoder::Typed(uint8_t byte) {
+  if (!IsKeyByte(byte)) Plain(byte);
 }
 
 void KeyDecoder::AbandonUtf8() {

@@ -60,6 +60,8 @@ class KeyDecoder {
   void Sequence(uint8_t final_byte);
   void Reset();
   void Plain(uint8_t byte) { keys_.push_back(byte); }
+  // A typed character, as its code page 865 byte; see IsKeyByte.
+  void Typed(uint8_t byte);
   void Extended(uint8_t scan_code);
   void AltKey(uint8_t ascii);  // ALT and a letter, digit, '-' or '='
 
@@ -74,6 +76,14 @@ class KeyDecoder {
   std::deque<uint8_t> keys_;
   std::map<std::string, uint8_t, std::less<>> extra_;  // "[15~" -> scan code
 };
+
+// Whether `byte` is one that a control key gives and the program reads as
+// that key: Backspace (8), Tab (9), CTRL-Enter (10), Enter (13) and Escape
+// (27). A character typed whose code page 865 byte is one of these (◘ ○ ◙ ♪
+// ←) is dropped, or typing it would erase, end or clear the line. Every
+// other character of code page 865 gives its byte, the glyphs of the other
+// control bytes among them (§ 15 hex, ¶ 14 hex).
+bool IsKeyByte(uint8_t byte);
 
 // Scan codes of ALT with the letters A-Z; 0 where none.
 uint8_t AltLetterScanCode(char letter);

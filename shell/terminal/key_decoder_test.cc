@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "shell/platform/cp865.h"
 
 namespace vimo {
 namespace {
@@ -92,13 +95,30 @@ TEST(KeyDecoder, Utf8ToCodePage865) {
 
 TEST(KeyDecoder, CharactersWithoutAKeyAreDropped) {
   ExpectAll({
-      // § is byte 0x15 in code page 865, a control code: never a typed key.
-      {"§ (glyph of a control byte)", "\xc2\xa7!", {'!'}},
-      {"☺ (glyph of byte 1)", "\xe2\x98\xba!", {'!'}},
-      {"⌂ (glyph of byte 127)", "\xe2\x8c\x82!", {'!'}},
       {"€ (not in code page 865)", "\xe2\x82\xac!", {'!'}},
       {"emoji", "\xf0\x9f\x98\x80!", {'!'}},
       {"C1 control U+0085", "\xc2\x85!", {'!'}},
+  });
+}
+
+// Every code page 865 character typed in UTF-8 gives its byte, except the
+// glyphs of the bytes that control keys give and the program reads as keys.
+TEST(KeyDecoder, EveryCharacterOfCodePage865TypedGivesItsByte) {
+  const Keys key_bytes = {8, 9, 10, 13, 27};  // ◘ ○ ◙ ♪ ←
+  for (int b = 1; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    std::string typed;
+    AppendUtf8(kCp865ToUnicode[b], typed);
+    const bool key = std::find(key_bytes.begin(), key_bytes.end(), byte) != key_bytes.end();
+    EXPECT_EQ(IsKeyByte(byte), key) << b;
+    EXPECT_EQ(Decode(typed + "!"), (key ? Keys{'!'} : Keys{byte, '!'}))
+        << "byte " << b << " typed as " << typed;
+  }
+  ExpectAll({
+      {"§ is 15 hex", "\xc2\xa7", {0x15}},
+      {"¶ is 14 hex", "\xc2\xb6", {0x14}},
+      {"☺ is 1", "\xe2\x98\xba", {1}},
+      {"⌂ is 127", "\xe2\x8c\x82", {127}},
   });
 }
 

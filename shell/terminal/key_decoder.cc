@@ -228,6 +228,8 @@ bool KeyDecoder::Step(uint8_t byte) {
       } else if (IsAltKey(byte)) {
         Reset();
         AltKey(byte);
+      } else if (eight_bit_ && byte >= 0x80) {
+        Reset();  // ESC and a character: both dropped
       } else if (byte >= 0xC2 && byte <= 0xF4) {
         StartUtf8(byte, /*after_escape=*/true);
       } else {
@@ -287,6 +289,8 @@ void KeyDecoder::Ground(uint8_t byte) {
     // CTRL-A..Z, with Backspace, Tab, CTRL-Enter and Enter among them, and
     // the printable characters
     Plain(byte);
+  } else if (eight_bit_ && byte >= 0x80) {
+    if (const int16_t b = (*eight_bit_)[byte]; b >= 0) Typed(static_cast<uint8_t>(b));
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     StartUtf8(byte, /*after_escape=*/false);
   } else if (byte >= 0x80 && IsAltKey(byte & 0x7F)) {

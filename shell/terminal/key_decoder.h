@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "shell/terminal/terminal_charset.h"
 
 namespace vimo {
 
@@ -38,6 +41,11 @@ class KeyDecoder {
   // strings of the form ESC [ ... or ESC O ... can be recognised; for others
   // this returns false and changes nothing.
   bool AddSequence(std::string_view bytes, uint8_t scan_code);
+
+  // The terminal speaks an 8-bit set: a byte from 80 hex up is that set's
+  // character (`table` gives its code page 865 byte), never UTF-8 and never
+  // a key with the meta bit. Null: UTF-8, as at the start.
+  void SetEightBitInput(std::shared_ptr<const TypedTable> table) { eight_bit_ = std::move(table); }
 
  private:
   enum class State {
@@ -74,7 +82,8 @@ class KeyDecoder {
   uint8_t utf8_lead_ = 0;
   bool utf8_after_escape_ = false;  // ESC then a character: dropped whole
   std::deque<uint8_t> keys_;
-  std::map<std::string, uint8_t, std::less<>> extra_;  // "[15~" -> scan code
+  std::map<std::string, uint8_t, std::less<>> extra_;
+  std::shared_ptr<const TypedTable> eight_bit_;  // "[15~" -> scan code
 };
 
 // Whether `byte` is one that a control key gives and the program reads as

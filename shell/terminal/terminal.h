@@ -14,6 +14,7 @@
 #include "shell/platform/screen.h"
 #include "shell/terminal/key_decoder.h"
 #include "shell/terminal/terminal_backend.h"
+#include "shell/terminal/terminal_charset.h"
 #include "shell/terminal/terminal_renderer.h"
 #include "shell/terminal/terminal_setup.h"
 #include "shell/terminal/terminal_signals.h"
@@ -24,7 +25,7 @@ int64_t MonotonicNowMs();
 
 class Terminal final : public TerminalBackend {
  public:
-  Terminal(int input_fd, int output_fd, TerminalSetup setup);
+  Terminal(int input_fd, int output_fd, TerminalSetup setup, TerminalCharset charset);
   ~Terminal() override;
 
   bool Start(std::string* error);
@@ -69,6 +70,7 @@ class Terminal final : public TerminalBackend {
   bool started_ = false;
   termios saved_{};
   TerminalSignals signals_;
+  const TerminalCharset charset_;
 
   TerminalRenderer renderer_;
   KeyDecoder decoder_;

@@ -49,14 +49,16 @@ int64_t MonotonicNowMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-Terminal::Terminal(int input_fd, int output_fd, TerminalSetup setup)
+Terminal::Terminal(int input_fd, int output_fd, TerminalSetup setup, TerminalCharset charset)
     : input_fd_(input_fd),
       output_fd_(output_fd),
+      charset_(std::move(charset)),
       renderer_(std::move(setup.codes)),
       start_(std::move(setup.start)),
       restore_(std::move(setup.restore)),
       bell_(std::move(setup.bell)) {
   for (const auto& [bytes, scan] : setup.keys) decoder_.AddSequence(bytes, scan);
+  decoder_.SetEightBitInput(charset_.typed());
 }
 
 bool Terminal::OpenWakePipe(std::string* error) {
@@ -169,7 +171,7 @@ void Terminal::ShowNotice() {
   const std::vector<std::string> lines = TooSmallNotice(columns_, rows_);
   for (size_t i = 0; i < lines.size(); ++i) {
     out_ += codes.move(static_cast<int>(i), 0);
-    out_ += lines[i];
+    out_ += charset_.FromUtf8(lines[i]);
   }
   Flush();
   notice_shown_ = true;
@@ -214,7 +216,7 @@ void Terminal::StopTone() {
 }
 
 std::unique_ptr<TerminalBackend> OpenTerminal(int input_fd, int output_fd, const char* term,
-                                              std::string* error) {
+                                              std::string* error, const TerminalCharset& charset) {
   if (!isatty(input_fd) || !isatty(output_fd)) {
     *error = "standardind og standardud skal være en terminal";
     return nullptr;
@@ -230,13 +232,14 @@ std::unique_ptr<TerminalBackend> OpenTerminal(int input_fd, int output_fd, const
     terminfo::Unload();
     return nullptr;
   }
-  auto terminal = std::make_unique<Terminal>(input_fd, output_fd, std::move(*setup));
+  setup->codes.glyphs = charset.glyphs();
+  auto terminal = std::make_unique<Terminal>(input_fd, output_fd, std::move(*setup), charset);
   if (!terminal->Start(error)) return nullptr;
   return terminal;
 }
 
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
-  return OpenTerminal(STDIN_FILENO, STDOUT_FILENO, nullptr, error);
+  return OpenTerminal(STDIN_FILENO, STDOUT_FILENO, nullptr, error, TerminalCharset::FromLocale());
 }
 
 }  // namespace vimo

@@ -75,7 +75,8 @@ void TerminalRenderer::DrawRun(const ScreenModel& screen, int row, int first, in
     const Cell& cell = screen.At(column, row);
     SetAttributes({cell.fg, cell.bg}, out);
     // Every byte shows as its glyph, so nothing drawn is ever a control code.
-    AppendUtf8(kCp865ToUnicode[cell.ch], out);
+    if (codes_.glyphs) out += (*codes_.glyphs)[cell.ch];
+    else AppendUtf8(kCp865ToUnicode[cell.ch], out);
     shown[column - 1] = cell;
   }
   cursor_row_ = row;

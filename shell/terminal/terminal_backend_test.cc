@@ -87,7 +87,7 @@ TEST_F(TerminalOverPty, TakesOverAndGivesBackTheTerminal) {
   ASSERT_EQ(tcgetattr(slave_, &raw), 0);
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
-  EXPECT_EQ(Drain(), "\033[?7l") << "automatic margins off, nothing else";
+  EXPECT_EQ(Drain(), "\033[?7l\033[?1036h") << "automatic margins off, ALT as ESC, nothing else";
 
   ScreenModel screen;
   screen.Put("Hej");
@@ -102,8 +102,9 @@ TEST_F(TerminalOverPty, TakesOverAndGivesBackTheTerminal) {
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(before_, after));
-  // Attributes off, margins back, cursor shown, and the prompt below row 25.
-  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[25;1H\r\n");
+  // Attributes off, margins back, cursor shown, ALT as before, and the
+  // prompt below row 25.
+  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l\033[25;1H\r\n");
 }
 
 TEST_F(TerminalOverPty, DecodesKeysWithTheEscapeDelay) {
@@ -226,10 +227,38 @@ TEST_F(TerminalOverPty, SignalRestoresTheTerminalAndEndsTheProgram) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[25;1H\r\n");
+  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l\033[25;1H\r\n");
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(before_, after));
+}
+
+// A suspend gives the terminal back as at the end (metaSendsEscape reset
+// among it); the resume takes it over again, the mode set once more.
+TEST_F(TerminalOverPty, SuspendAndResumeResetAndSetMetaSendsEscape) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    auto t = OpenTerminal(slave_, slave_, "xterm-256color", &error);
+    if (!t) _exit(99);
+    ScreenModel screen;
+    screen.Put("Klar");
+    t->Present(screen);
+    std::deque<uint8_t> keys;
+    for (;;) t->WaitForKeys(-1, keys);
+  }
+  DrainUntil("Klar");
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status)) << status;
+  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l\033[25;1H\r\n");
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  const std::string resumed = DrainUntil("Klar");
+  EXPECT_EQ(resumed.rfind("\033[?7l\033[?1036h", 0), 0u) << resumed;
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
 }
 
 }  // namespace

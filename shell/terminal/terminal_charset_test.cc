@@ -13,7 +13,6 @@
 namespace vimo {
 namespace {
 
-
 // What each set shows for a code page 865 character (given as UTF-8), "?"
 // where the set lacks it, and what its typed bytes give.
 TEST(TerminalCharset, EightBitSetsFromIconv) {
@@ -22,12 +21,10 @@ TEST(TerminalCharset, EightBitSetsFromIconv) {
     std::string character;  // UTF-8, a character of code page 865
     std::string shown;      // the bytes the terminal gets
   } shown[] = {
-      {"ISO-8859-1", "æ", "\xe6"},   {"ISO-8859-1", "Ø", "\xd8"},
-      {"ISO-8859-1", "§", "\xa7"},   {"ISO-8859-1", "¤", "\xa4"},
-      {"ISO-8859-1", "─", "?"},      {"ISO-8859-1", "☺", "?"},
-      {"ISO-8859-1", "A", "A"},      {"ISO-8859-15", "¤", "?"},
-      {"ISO-8859-15", "å", "\xe5"},  {"KOI8-R", "─", "\x80"},
-      {"KOI8-R", "æ", "?"},          {"CP1252", "ƒ", "\x83"},
+      {"ISO-8859-1", "æ", "\xe6"}, {"ISO-8859-1", "Ø", "\xd8"}, {"ISO-8859-1", "§", "\xa7"},
+      {"ISO-8859-1", "¤", "\xa4"}, {"ISO-8859-1", "─", "?"},    {"ISO-8859-1", "☺", "?"},
+      {"ISO-8859-1", "A", "A"},    {"ISO-8859-15", "¤", "?"},   {"ISO-8859-15", "å", "\xe5"},
+      {"KOI8-R", "─", "\x80"},     {"KOI8-R", "æ", "?"},        {"CP1252", "ƒ", "\x83"},
   };
   for (const auto& c : shown) {
     const std::optional<TerminalCharset> set = TerminalCharset::EightBit(c.codeset);
@@ -42,13 +39,13 @@ TEST(TerminalCharset, EightBitSetsFromIconv) {
     uint8_t byte;  // typed
     int cp865;     // -1: no character of code page 865
   } typed[] = {
-      {"ISO-8859-1", 0xf1, 0xa4},  // ñ
-      {"ISO-8859-1", 0xe8, 0x8a},  // è, not ALT-H
-      {"ISO-8859-1", 0xf8, 0x9b},  // ø
-      {"ISO-8859-1", 0xa7, 0x15},  // §
-      {"ISO-8859-1", 0x85, -1},    // a C1 control
-      {"ISO-8859-1", 0xd7, -1},    // ×, not in code page 865
-      {"ISO-8859-15", 0xa4, -1},   // €
+      {"ISO-8859-1", 0xf1, 0xa4},   // ñ
+      {"ISO-8859-1", 0xe8, 0x8a},   // è, not ALT-H
+      {"ISO-8859-1", 0xf8, 0x9b},   // ø
+      {"ISO-8859-1", 0xa7, 0x15},   // §
+      {"ISO-8859-1", 0x85, -1},     // a C1 control
+      {"ISO-8859-1", 0xd7, -1},     // ×, not in code page 865
+      {"ISO-8859-15", 0xa4, -1},    // €
       {"ISO-8859-15", 0xe6, 0x91},  // æ
       {"ISO-8859-1", 'a', 'a'},
   };

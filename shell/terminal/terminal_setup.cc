@@ -63,6 +63,13 @@ std::optional<TerminalSetup> ReadTerminalSetup(const std::string& term_name, std
   else s.codes.clear = s.codes.move(0, 0) + String("ed").value_or("");
   ReadColours(s.codes);
   ReadMargins(s);
+  // An xterm sends ALT and a key as ESC and the key only with
+  // metaSendsEscape; by default it sets the eighth bit, which in UTF-8 makes
+  // ALT-H "è" and ALT-Q "ñ". Other terminals ignore the mode.
+  if (term_name.starts_with("xterm")) {
+    s.start += kMetaSendsEscapeOn;
+    s.restore += kMetaSendsEscapeOff;
+  }
   s.bell = String("bel").value_or("\a");
   for (const auto& [name, scan] : kKeyCapabilities)
     if (const std::optional<std::string> key = String(name)) s.keys.emplace_back(*key, scan);

@@ -40,6 +40,11 @@ inline constexpr KeyCapability kKeyCapabilities[] = {
 };
 // clang-format on
 
+// DECSET 1036, xterm's metaSendsEscape: set at the start and at every
+// resume, reset at every way out.
+inline constexpr char kMetaSendsEscapeOn[] = "\033[?1036h";
+inline constexpr char kMetaSendsEscapeOff[] = "\033[?1036l";
+
 // Reads the setup from the entry terminfo::Load loaded for `term_name`.
 // Nothing, with a one-line Danish reason in `error`, when the terminal
 // cannot move its cursor.

@@ -96,7 +96,9 @@ TEST(TerminalSetup, MarginsAndRestoreBytes) {
     const char* term;
     std::string start, restore;
   } kCases[] = {
-      {"xterm", "\033[?7l", "\033(B\033[m\033[?7h\033[?12l\033[?25h"},
+      {"xterm", "\033[?7l\033[?1036h", "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l"},
+      {"xterm-256color", "\033[?7l\033[?1036h",
+       "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l"},
       {"linux", "\033[?7l", "\033[m\017\033[?7h\033[?25h\033[?0c"},
   };
   for (const auto& c : kCases) {

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,12 +139,14 @@ double TimeCommand(const std::vector<std::string>& argv, const std::string& outp
 }
 
 // The program's console with the real directory: the temporary one.
+// The disk takes its names from the directory it is made in: made there.
 struct ProgramOnDisk {
   VirtualConsole console;
-  PosixDisk disk;
+  std::unique_ptr<PosixDisk> disk;
   ProgramOnDisk() {
     std::filesystem::current_path(TheFiles().dir);
-    InstallPlatform(console, disk, console.printer);
+    disk = std::make_unique<PosixDisk>();
+    InstallPlatform(console, *disk, console.printer);
     State.SoundSwitch = 'n';
   }
 };

@@ -2,7 +2,7 @@
 # a card that does not fit ends the run with 101 and the terminal restored,
 # and no part of the card stays; links that lead out of the directory are
 # "not found" for every command, and the label editor's draft never goes
-# through a link planted at its old fixed name.
+# through a link planted at its old fixed name, nor stays after SIGTERM.
 source "$(dirname "$0")/lib.sh"
 
 type_line() {
@@ -90,4 +90,20 @@ code=$(e2e_wait_exit 15)
 [[ $(stat -c %s "$cards") == $((87 * 95)) ]] || fail "the card through the inner link is missing"
 [[ $(dd if="$E2E_DIR/design.002" bs=1 skip=22 count=4 status=none) == Navn ]] || fail "the labels were not stored"
 if compgen -G "$E2E_DIR/.design.*.tmp.*" > /dev/null; then fail "a draft was left behind"; fi
+
+# --- SIGTERM in the middle of the label editor takes its draft with it.
+e2e_tmux kill-server
+rm -f "$E2E_DIR/exitcode" "$E2E_DIR/.design.002.tmp"
+e2e_start_at_menu
+e2e_keys F3
+e2e_wait_for "ÆNDRING AF DESIGN"
+e2e_keys 2
+e2e_wait_for "DESIGN AF UNDERMENU"
+type_line "Halv"
+compgen -G "$E2E_DIR/.design.002.tmp*" > /dev/null || fail "no draft while the editor runs"
+kill -TERM "$(e2e_vimo_pid)"
+code=$(e2e_wait_exit 15)
+[[ $code == 143 ]] || fail "exit code $code after SIGTERM"
+e2e_expect_modes_restored
+if compgen -G "$E2E_DIR/.design.*.tmp*" > /dev/null; then fail "SIGTERM left the draft behind"; fi
 echo "PASS"

@@ -1,0 +1,131 @@
+# The real keys of an xterm with its default resources, under Xvfb: ALT-H
+# and ALT-Q work because the program asks for ALT as an Escape prefix
+# (metaSendsEscape), and the xterm sends ALT as before once the program has
+# ended. Under an ISO-8859-1 locale a typed "ñ" is a character, not ALT-Q,
+# and "Søren" is stored whole. Keys are real key presses (xdotool key to the
+# focused window): xterm ignores synthetic events sent to a window.
+source "$(dirname "$0")/lib.sh"
+
+for tool in xterm Xvfb xdotool localedef; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "SKIP: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+xvfb_pid=
+xterm_pid=
+cleanup() {
+  [[ -z $xterm_pid ]] || kill "$xterm_pid" 2> /dev/null || true
+  [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2> /dev/null || true
+  e2e_cleanup
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3> "$E2E_DIR/display" 2> /dev/null &
+xvfb_pid=$!
+for ((i = 0; i < 100; i++)); do [[ -s $E2E_DIR/display ]] && break; sleep 0.05; done
+[[ -s $E2E_DIR/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$E2E_DIR/display")
+
+# Starts vimo in a fresh xterm of 80x25 in the test directory, with the
+# locale variables given as arguments. After vimo, the terminal in raw mode
+# records the next two bytes typed.
+start_xterm() {
+  [[ -z $xterm_pid ]] || kill "$xterm_pid" 2> /dev/null || true
+  rm -f "$E2E_DIR"/exitcode "$E2E_DIR"/after.typed "$E2E_DIR"/xterm.log
+  cat > "$E2E_DIR/run.sh" << END
+"$E2E_VIMO"
+echo \$? > exitcode.tmp
+stty raw -echo
+mv exitcode.tmp exitcode
+head -c 2 > after.typed
+END
+  (cd "$E2E_DIR" && exec env -u LC_ALL "$@" xterm -l -lf xterm.log -geometry 80x25 -e sh run.sh \
+    2> /dev/null) &
+  xterm_pid=$!
+  local wid
+  wid=$(xdotool search --sync --pid "$xterm_pid" | head -n 1)
+  xdotool windowfocus --sync "$wid"
+}
+
+# Waits until the xterm has been sent the bytes $1, at most $2 seconds (15).
+wait_for_output() {
+  local limit=${2:-15} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if grep -qaF -- "$1" "$E2E_DIR/xterm.log" 2> /dev/null; then return 0; fi
+    sleep 0.05
+  done
+  fail "'$1' was not drawn within $limit s"
+}
+
+wait_exit() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if [[ -f $E2E_DIR/exitcode ]]; then
+      cat "$E2E_DIR/exitcode"
+      return
+    fi
+    sleep 0.05
+  done
+  echo none
+}
+
+keys() {
+  xdotool key --delay 60 "$@"
+  sleep 0.2
+}
+
+# --- UTF-8 ------------------------------------------------------------------
+
+e2e_standard_design
+rm "$E2E_DIR/design.002"
+start_xterm LANG=C.UTF-8
+wait_for_output "Indtast ønske:"
+grep -qaF $'\e[?1036h' "$E2E_DIR/xterm.log" || fail "metaSendsEscape was not asked for"
+# ALT-H: the entry help, which first asks for the missing field labels.
+keys alt+h
+wait_for_output "Filen 'design.002' (undermenu) er ikke fundet"
+keys x
+wait_for_output "DESIGN AF UNDERMENU" 5
+for label in N A B T; do keys "$label" Return; done
+sleep 0.5
+[[ -s $E2E_DIR/design.002 ]] || fail "ALT-H did not open the entry help"
+keys Escape
+sleep 0.5
+keys alt+q
+[[ $(wait_exit) == 0 ]] || fail "ALT-Q did not end the run with 0"
+grep -qaF $'\e[?1036l' "$E2E_DIR/xterm.log" || fail "metaSendsEscape was not reset"
+keys alt+h
+for ((i = 0; i < 40; i++)); do [[ -s $E2E_DIR/after.typed ]] && break; sleep 0.05; done
+[[ $(od -An -tx1 "$E2E_DIR/after.typed" | tr -d ' \n') == c3a8 ]] ||
+  fail "after the run ALT-H sends $(od -An -tx1 "$E2E_DIR/after.typed"), not the xterm's own c3 a8"
+
+# --- ISO-8859-1 -------------------------------------------------------------
+
+locales=$E2E_DIR/locales
+mkdir "$locales"
+localedef -i da_DK -f ISO-8859-1 "$locales/da_DK.ISO-8859-1" 2> /dev/null || true
+if [[ ! -d $locales/da_DK.ISO-8859-1 ]]; then
+  echo "SKIP: the da_DK.ISO-8859-1 locale cannot be made" >&2
+  exit 77
+fi
+start_xterm LOCPATH="$locales" LANG=da_DK.ISO-8859-1
+wait_for_output $'Indtast \xf8nske:'
+keys ntilde  # Latin-1 f1: a character the main menu does not list
+sleep 0.5
+[[ ! -f $E2E_DIR/exitcode ]] || fail "ñ ended the run"
+keys 1
+wait_for_output "Indtast filnavn"
+keys k Return
+wait_for_output "OK? j/n:"
+keys j Return
+wait_for_output "OPRETTELSE AF KARTOTEK"
+keys S oslash r e n Return G Return B Return 1 Return
+keys exclam exclam exclam Return
+wait_for_output $'Indtast \xf8nske:'
+sleep 0.5
+[[ $(od -An -tx1 -N6 "$E2E_DIR/k.dat" | tr -d ' \n') == 05539b72656e ]] ||
+  fail "Søren is stored as $(od -An -tx1 -N6 "$E2E_DIR/k.dat")"
+keys alt+q
+[[ $(wait_exit) == 0 ]] || fail "ALT-Q did not end the run with 0 under ISO-8859-1"

@@ -6,6 +6,7 @@ bool CsvNeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   if (blank(field.front()) || blank(field.back())) return true;
+  if (field.starts_with("\xEF\xBB\xBF")) return true;  // else taken for a byte-order mark
   return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 

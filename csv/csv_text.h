@@ -12,8 +12,8 @@
 namespace vimo {
 
 // Whether `field` must be quoted so that a reader gets it back as it is: it
-// holds a comma, a quote, CR or LF, or it begins or ends with a blank or a
-// tab (which many readers trim).
+// holds a comma, a quote, CR or LF, it begins or ends with a blank or a tab
+// (which many readers trim), or it begins with a byte-order mark.
 bool CsvNeedsQuotes(std::string_view field);
 
 // Appends `field`, quoted when CsvNeedsQuotes says so.

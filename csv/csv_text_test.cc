@@ -27,6 +27,7 @@ TEST(CsvText, QuotesOnlyWhatAReaderWouldChange) {
       {"\tfane", "\"\tfane\""},
       {" ", "\" \""},
       {"æøå ÆØÅ", "æøå ÆØÅ"},
+      {"\xEF\xBB\xBFmark", "\"\xEF\xBB\xBFmark\""},
   };
   for (const auto& c : cases) {
     std::string out;

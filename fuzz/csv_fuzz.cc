@@ -1,0 +1,58 @@
+// Fuzzes the CSV reader and the card import: any input is read or refused
+// row by row without a crash, the cards taken hold at most 30 characters in
+// each text, and they export and import again to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv/card_csv.h"
+#include "csv/csv_text.h"
+#include "fuzz/standalone_main.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const vimo::CardLabels labels = vimo::DefaultCardLabels();
+
+  // Rows read, written again and read back are the same rows.
+  vimo::CsvReader reader(text);
+  std::vector<std::string> fields;
+  std::string error;
+  std::string rewritten;
+  std::vector<std::vector<std::string>> rows;
+  for (;;) {
+    const vimo::CsvReader::Status status = reader.Next(fields, error);
+    if (status == vimo::CsvReader::Status::kEnd) break;
+    if (status == vimo::CsvReader::Status::kMalformed) continue;
+    if (fields.size() == 1 && fields[0].empty()) continue;  // a row of one empty field
+    rows.push_back(fields);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) rewritten += ',';
+      vimo::AppendCsvField(fields[i], rewritten);
+    }
+    rewritten += "\r\n";
+  }
+  vimo::CsvReader again(rewritten);
+  for (const std::vector<std::string>& row : rows) {
+    if (again.Next(fields, error) != vimo::CsvReader::Status::kRow || fields != row) std::abort();
+  }
+  if (again.Next(fields, error) != vimo::CsvReader::Status::kEnd) std::abort();
+
+  // Cards taken from any input export and import to the same bytes.
+  const vimo::CsvImport cards = vimo::ReadCardsCsv(text, labels, true);
+  std::string csv;
+  vimo::AppendCsvHeader(labels, csv);
+  for (const vimo::CardRecord& card : cards.cards) {
+    if (card.Name.Length > 30 || card.Field2.Length > 30 || card.Field3.Length > 30) std::abort();
+    vimo::AppendCardRow(card, csv);
+  }
+  const vimo::CsvImport back = vimo::ReadCardsCsv(csv, labels, true);
+  if (!back.bad_rows.empty() || back.cards.size() != cards.cards.size()) std::abort();
+  if (!cards.cards.empty() && std::memcmp(back.cards.data(), cards.cards.data(),
+                                          cards.cards.size() * sizeof(vimo::CardRecord)) != 0)
+    std::abort();
+  return 0;
+}

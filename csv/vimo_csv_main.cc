@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "cards/card_record.h"
 #include "csv/card_csv.h"
+#include "shell/platform/file_lock.h"
 #include "shell/platform/run_error.h"
 
 namespace {
@@ -129,7 +131,14 @@ int Export(const char* file) {
   const size_t buffer_size = kCardsPerRead * vimo::kCardSize;
   ssize_t got;
   size_t tail = 0;
-  while ((got = ReadFull(fd, buffer, buffer_size)) > 0) {
+  uint64_t offset = 0;
+  for (;;) {
+    // Shared, as the program reads: no card half written by another.
+    vimo::LockFileRange(fd, offset, buffer_size, /*exclusive=*/false);
+    got = ReadFull(fd, buffer, buffer_size);
+    vimo::UnlockFileRange(fd, offset, buffer_size);
+    if (got <= 0) break;
+    offset += got;
     const size_t whole = static_cast<size_t>(got) / vimo::kCardSize;
     tail = static_cast<size_t>(got) % vimo::kCardSize;
     for (size_t k = 0; k < whole; ++k) {
@@ -192,7 +201,15 @@ int Import(const char* file, bool skip_bad, bool header) {
   struct stat st;
   const int fd = OpenCardFile(file, O_RDWR | O_CREAT, vimo::kDiskWriteError, st);
   if (fd < 0) return 1;
-  // New cards go after the last whole card, as the program adds them.
+  // New cards go after the last whole card of the file as it is under the
+  // lock on the whole file that the program takes to add a card, so the two
+  // take turns.
+  vimo::LockFileRange(fd, 0, 0, /*exclusive=*/true);
+  if (fstat(fd, &st) != 0) {
+    Complain(file, ErrnoText(errno, vimo::kDiskWriteError));
+    close(fd);
+    return 1;
+  }
   const off_t end = st.st_size / vimo::kCardSize * vimo::kCardSize;
   const auto* data = reinterpret_cast<const char*>(rows.cards.data());
   if (!PwriteAll(fd, data, rows.cards.size() * vimo::kCardSize, end)) {
@@ -202,6 +219,7 @@ int Import(const char* file, bool skip_bad, bool header) {
     Complain(file, ErrnoText(error, vimo::kDiskWriteError) + ", intet er skrevet");
     return 1;
   }
+  vimo::UnlockFileRange(fd, 0, 0);
   if (close(fd) != 0) {
     Complain(file, ErrnoText(errno, vimo::kDiskWriteError));
     return 1;
@@ -216,6 +234,8 @@ int Import(const char* file, bool skip_bad, bool header) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, reported, rather than end us.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::fputs(kUsage, stdout);

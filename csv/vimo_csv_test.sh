@@ -108,7 +108,6 @@ for ((i = 0; i < 40; i++)); do echo "Kort $i,b,c,$i"; done > many.csv
 cp kort.dat before.dat
 code=0
 (
-  trap '' XFSZ
   ulimit -f 2
   exec "$csv" import --no-header kort.dat < many.csv
 ) > out 2> err || code=$?
@@ -122,6 +121,30 @@ expect 0 "vimo-csv: tre.dat: række 1 er læst som overskrift, men ender med et 
 run import --no-header tre.dat < <(printf 'A,b,c,1\n')
 expect 0 ""
 [[ $(stat -c %s tre.dat) == 95 ]] || fail "--no-header: tre.dat is $(stat -c %s tre.dat) bytes"
+
+# Import takes its turn with another program appending to the same file:
+# it waits for that program's lock and adds its cards after that card.
+if command -v python3 > /dev/null; then
+  : > locked.dat
+  python3 -c '
+import fcntl, sys, time
+with open("locked.dat", "ab") as f:
+    fcntl.lockf(f, fcntl.LOCK_EX)
+    open("locked", "w").close()
+    time.sleep(1)
+    f.write(b"\x05Andet" + bytes(89))
+    f.flush()
+' &
+  for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
+  run import --no-header locked.dat < <(printf 'Eget,b,c,1\n')
+  wait
+  expect 0 ""
+  [[ $(stat -c %s locked.dat) == 190 && $(head -c 6 locked.dat | tail -c 5) == Andet &&
+    $(tail -c 94 locked.dat | head -c 4) == Eget ]] ||
+    fail "import did not wait for the other program's card: $(od -c locked.dat | head -3)"
+else
+  echo "python3 is not installed: the lock check is left out" >&2
+fi
 
 # A file that cannot be read or written: one line naming it, exit code 1.
 run export mangler.dat

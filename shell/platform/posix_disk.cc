@@ -16,21 +16,11 @@
 #include <iterator>
 
 #include "shell/platform/cp865.h"
+#include "shell/platform/file_lock.h"
 #include "shell/platform/run_error.h"
 
 namespace vimo {
 namespace {
-
-// Open-file-description locks where the kernel has them: they belong to the
-// open file, not to the process, so closing another descriptor of the same
-// file keeps them.
-#ifdef F_OFD_SETLKW
-constexpr int kSetLockWait = F_OFD_SETLKW;
-constexpr int kSetLock = F_OFD_SETLK;
-#else
-constexpr int kSetLockWait = F_SETLKW;
-constexpr int kSetLock = F_SETLK;
-#endif
 
 // Opens `path` beneath the directory `dir_fd`. Links are followed as long
 // as they stay beneath it; where the kernel lacks openat2, the last part of
@@ -150,17 +140,10 @@ class PosixFile : public DiskFile {
   }
 
   bool Lock(uint64_t offset, uint64_t length, bool exclusive) override {
-    struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
-    int r;
-    do r = ::fcntl(fd_, kSetLockWait, &lock);
-    while (r != 0 && errno == EINTR);
-    return r == 0;
+    return LockFileRange(fd_, offset, length, exclusive);
   }
 
-  void Unlock(uint64_t offset, uint64_t length) override {
-    struct flock lock = Range(F_UNLCK, offset, length);
-    ::fcntl(fd_, kSetLock, &lock);
-  }
+  void Unlock(uint64_t offset, uint64_t length) override { UnlockFileRange(fd_, offset, length); }
 
   bool StillNamed() override {
     struct stat held, named;
@@ -170,22 +153,9 @@ class PosixFile : public DiskFile {
   }
 
   // Without waiting: false when another holds a lock on the file.
-  bool TryLockWhole(short type) {
-    struct flock lock = Range(type, 0, 0);
-    return ::fcntl(fd_, kSetLock, &lock) == 0;
-  }
+  bool TryLockWhole(bool exclusive) { return TryLockFileRange(fd_, 0, 0, exclusive); }
 
  private:
-  static struct flock Range(short type, uint64_t offset, uint64_t length) {
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>(offset);
-    lock.l_len = static_cast<off_t>(length);
-    lock.l_pid = 0;  // required by open-file-description locks
-    return lock;
-  }
-
   int fd_;
   int dir_fd_;
   std::string path_;  // UTF-8, relative to dir_fd_
@@ -260,7 +230,7 @@ DiskError PosixDisk::CreateTemporary(std::string_view prefix, std::string* name,
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return RunErrorFromErrno(errno, kFileAccessDenied);
     auto created = std::make_unique<PosixFile>(fd, dir_fd_, path);
-    created->TryLockWhole(F_WRLCK);  // held until closed: the file is in use
+    created->TryLockWhole(/*exclusive=*/true);  // held until closed: the file is in use
     if (!RememberTemporary(dir_fd_, path)) {
       ::unlinkat(dir_fd_, path.c_str(), 0);
       return kTooManyOpenFiles;
@@ -289,7 +259,7 @@ void PosixDisk::RemoveStaleTemporaries(std::string_view prefix) {
     if (file_fd < 0) continue;
     struct stat st;
     PosixFile file(file_fd, dir_fd_, entry->d_name);
-    if (::fstat(file_fd, &st) == 0 && S_ISREG(st.st_mode) && file.TryLockWhole(F_RDLCK))
+    if (::fstat(file_fd, &st) == 0 && S_ISREG(st.st_mode) && file.TryLockWhole(/*exclusive=*/false))
       ::unlinkat(dir_fd_, entry->d_name, 0);
   }
   ::closedir(dir);

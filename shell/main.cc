@@ -15,6 +15,7 @@
 #include "shell/platform/run_error.h"
 #include "shell/program_state.h"
 #include "shell/terminal/terminal_backend.h"
+#include "shell/terminal/terminal_charset.h"
 
 namespace {
 
@@ -62,10 +63,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Messages on standard error in the locale's character set, like the screen.
+  const vimo::TerminalCharset charset = vimo::TerminalCharset::FromLocale();
   std::string error;
   std::unique_ptr<vimo::TerminalBackend> terminal = vimo::TerminalBackend::Open(&error);
   if (!terminal) {
-    std::fprintf(stderr, "vimo: %s\n", error.c_str());
+    std::fprintf(stderr, "vimo: %s\n", charset.FromUtf8(error).c_str());
     return 1;
   }
   vimo::PosixDisk disk;
@@ -93,6 +96,6 @@ int main(int argc, char** argv) {
   }
   vimo::ResetProgramState();  // closes any file still open
   terminal.reset();           // the terminal as it was, before the report
-  if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
+  if (!end.report.empty()) std::fprintf(stderr, "%s\n", charset.FromUtf8(end.report).c_str());
   return end.code;
 }

@@ -129,3 +129,9 @@ sleep 0.5
   fail "Søren is stored as $(od -An -tx1 -N6 "$E2E_DIR/k.dat")"
 keys alt+q
 [[ $(wait_exit) == 0 ]] || fail "ALT-Q did not end the run with 0 under ISO-8859-1"
+
+# A run-time error's report, like the screen, in the locale's set.
+head -c 100 /dev/zero >> "$E2E_DIR/design.001"
+start_xterm LOCPATH="$locales" LANG=da_DK.ISO-8859-1
+[[ $(wait_exit) == 100 ]] || fail "a cut-short design.001 did not end the run with 100"
+wait_for_output $'vimo: k\xf8retidsfejl 100 (l\xe6sefejl p\xe5 disken)' 5

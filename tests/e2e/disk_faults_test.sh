@@ -106,4 +106,51 @@ code=$(e2e_wait_exit 15)
 [[ $code == 143 ]] || fail "exit code $code after SIGTERM"
 e2e_expect_modes_restored
 if compgen -G "$E2E_DIR/.design.*.tmp*" > /dev/null; then fail "SIGTERM left the draft behind"; fi
+
+# --- A full disk: a small tmpfs (where this user may mount one), filled up
+# but for 11 bytes in the card file's last page.
+full=$E2E_DIR/full
+mkdir "$full"
+unmount_full() {
+  e2e_tmux kill-server 2> /dev/null || true
+  for ((i = 0; i < 100; i++)); do
+    mountpoint -q "$full" || return 0
+    umount "$full" 2> /dev/null && return 0
+    sleep 0.05
+  done
+  echo "could not unmount $full" >&2
+}
+if [[ $(id -u) == 0 ]] && mount -t tmpfs -o size=64k tmpfs "$full" 2> /dev/null; then
+  trap 'unmount_full; e2e_cleanup; rm -rf "$outside"' EXIT
+  e2e_tmux kill-server 2> /dev/null || true
+  rm -f "$E2E_DIR/exitcode"
+  cp "$E2E_DIR"/design.00? "$full/"
+  head -c $((43 * 95)) "$cards" > "$full/kort.dat"
+  cp "$full/kort.dat" "$E2E_DIR/before"
+  dd if=/dev/zero of="$full/filler" bs=4096 status=none 2> /dev/null || true
+  cat > "$E2E_DIR/full.sh" << END_OF_RUNNER
+stty -g > "$E2E_DIR/stty.before"
+cd "$full"
+sh -c 'echo \$\$ > "$E2E_DIR/vimo.pid"; exec "\$0"' "$E2E_VIMO"
+echo \$? > "$E2E_DIR/exitcode.tmp"
+stty -g > "$E2E_DIR/stty.after"
+mv "$E2E_DIR/exitcode.tmp" "$E2E_DIR/exitcode"
+cd "$E2E_DIR"
+exec sleep 600
+END_OF_RUNNER
+  e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" sh "$E2E_DIR/full.sh"
+  e2e_wait_for "Indtast ønske:" 15
+  e2e_keys 2
+  e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+  type_line kort
+  e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
+  for field in "Olsen" "Torv 3" "Ry" "7"; do type_line "$field"; done
+  code=$(e2e_wait_exit 15)
+  [[ $code == 101 ]] || fail "exit code $code on a full disk, not 101"
+  e2e_expect_modes_restored
+  cmp "$full/kort.dat" "$E2E_DIR/before" >&2 || fail "part of the card that did not fit stayed"
+  unmount_full
+else
+  echo "no tmpfs could be mounted: the full disk is left to the unit tests" >&2
+fi
 echo "PASS"

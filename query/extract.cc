@@ -112,6 +112,9 @@ void ListMatchingCards(Criterion criterion, Matches matches) {
   DrawRule();
   MoveCursor(45, 2);
   criterion();
+  // A long file takes a while to scan: the frame is seen meanwhile, not the
+  // screen before it.
+  ShowScreen();
 
   int row = kFirstListRow;
   int on_page = 0;
@@ -143,6 +146,7 @@ void ListMatchingCards(Criterion criterion, Matches matches) {
         GetKey();
         on_page = 0;
         for (int r = 5; r <= 22; ++r) ClearRowFrom(1, r);
+        ShowScreen();  // the page emptied while the scan goes on
         row = kFirstListRow;
       }
     }

@@ -143,6 +143,26 @@ TEST_F(ExtractTest, ListingScreen) {
   EXPECT_TRUE(State.CardBuffer.empty());
 }
 
+// Scanning a long file takes a while: the user sees the frame with its
+// criterion meanwhile.
+TEST_F(ExtractTest, TheFrameIsShownWhileTheFileIsScanned) {
+  std::vector<TestCard> cards;
+  for (int i = 1; i <= 13; ++i) cards.push_back({"Kort " + std::to_string(i), "", "X"});
+  WriteCards(cards);
+  std::vector<std::string> criterion, first_row;  // presented at each read
+  vc.disk.on_read = [&](const std::string& name) {
+    if (name != "kort.dat") return;
+    criterion.push_back(vc.PresentedRowText(2));
+    first_row.push_back(vc.PresentedRowText(6));
+  };
+  vc.Key('1').Line("kort").Line("X");
+  EXPECT_TRUE(vc.Run(ExtractMenu).script_exhausted);
+  ASSERT_FALSE(criterion.empty());
+  EXPECT_EQ(criterion.back(),
+            " UDTAG DELMÆNGDE AF KARTOTEK" + std::string(16, ' ') + "Søgenavn: X");
+  EXPECT_EQ(first_row.back(), "") << "the rows of the criteria prompts are cleared";
+}
+
 TEST_F(ExtractTest, EveryCardPassesThroughTheWorkingCard) {
   // With matches and without, in a file longer than one read ahead: the
   // working card holds the last card of the file afterwards, whose bytes

@@ -30,6 +30,7 @@ class MemoryFile : public DiskFile {
 
   DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
     *got = 0;
+    if (disk_->on_read) disk_->on_read(name_);
     disk_->reads[name_].push_back(n);
     if (disk_->fail_reads) return kDiskReadError;
     if (disk_->fail_reads_past >= 0 && offset + n > static_cast<uint64_t>(disk_->fail_reads_past))

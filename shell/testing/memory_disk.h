@@ -31,6 +31,9 @@ class MemoryDisk : public Disk {
   int64_t size_limit = -1;
   // Reads fail from now on.
   bool fail_reads = false;
+  // Called with the file's name before each read, to look at what the user
+  // sees meanwhile.
+  std::function<void(const std::string&)> on_read;
   // Runs when a lock is asked for that another handle holds (another
   // program): it plays that program to the end of its work, which must
   // release the lock. Without it, or when the lock is still held after it,

@@ -25,8 +25,9 @@ namespace {
 // Opens `path` beneath the directory `dir_fd`. Links are followed as long
 // as they stay beneath it; where the kernel lacks openat2, the last part of
 // the name may not be a link at all.
+std::atomic<bool> have_openat2{true};
+
 int OpenBeneath(int dir_fd, const char* path, int flags) {
-  static std::atomic<bool> have_openat2{true};
   // openat2 takes nothing but O_CLOEXEC (and O_DIRECTORY, O_NOFOLLOW) with O_PATH.
   flags |= (flags & O_PATH) ? O_CLOEXEC : O_CLOEXEC | O_NOCTTY;
   const mode_t mode = (flags & O_CREAT) ? 0666 : 0;
@@ -264,6 +265,8 @@ void PosixDisk::RemoveStaleTemporaries(std::string_view prefix) {
   }
   ::closedir(dir);
 }
+
+void PosixDisk::ResolveWithoutOpenat2(bool without) { have_openat2 = !without; }
 
 void PosixDisk::RemoveTemporariesAtSignal() {
   for (TemporarySlot& slot : g_temporaries)

@@ -34,6 +34,9 @@ class PosixDisk : public Disk {
   // Removes the temporary files of this run that are still there. Only
   // async-signal-safe calls: for a handler of a signal that ends the run.
   static void RemoveTemporariesAtSignal();
+  // Resolves names as on a kernel without openat2 (every link refused), or
+  // again with it: for the tests of both ways.
+  static void ResolveWithoutOpenat2(bool without);
 
  private:
   DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file);

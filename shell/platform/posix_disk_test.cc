@@ -36,6 +36,7 @@ class PosixDiskTest : public ::testing::Test {
     disk_ = std::make_unique<PosixDisk>();
   }
   ~PosixDiskTest() override {
+    PosixDisk::ResolveWithoutOpenat2(false);
     disk_.reset();
     EXPECT_EQ(::fchdir(old_cwd_), 0);
     ::close(old_cwd_);
@@ -105,6 +106,32 @@ TEST_F(PosixDiskTest, LinksWorkOnlyInsideTheDirectory) {
   EXPECT_FALSE(disk_->Remove("up.dat"));
   EXPECT_FALSE(Exists("work/up.dat"));
   EXPECT_EQ(Read("outside/secret.dat"), "outside");
+}
+
+// Where the kernel cannot resolve beneath a directory, no link is followed:
+// one that stays inside is refused too, and the plain files still work.
+TEST_F(PosixDiskTest, WithoutOpenat2EveryLinkIsRefused) {
+  Put("work/target.dat", "inside");
+  Put("outside/secret.dat", "outside");
+  Link("in.dat", "target.dat");
+  Link("up.dat", "../outside/secret.dat");
+  Link("dangling_out.dat", "../outside/made.dat");
+  PosixDisk::ResolveWithoutOpenat2(true);
+  std::unique_ptr<DiskFile> file;
+  for (const char* name : {"in.dat", "up.dat", "dangling_out.dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(disk_->Open(name, /*writable=*/true, &file), kPathNotFound);
+    EXPECT_EQ(disk_->Create(name, &file), kPathNotFound);
+  }
+  EXPECT_FALSE(Exists("outside/made.dat"));
+  EXPECT_EQ(disk_->List(), std::vector<std::string>{"target.dat"});
+  ASSERT_FALSE(disk_->Open("target.dat", /*writable=*/true, &file));
+  EXPECT_TRUE(file->StillNamed());
+  ASSERT_FALSE(disk_->Create("new.dat", &file));
+  std::string draft;
+  ASSERT_FALSE(disk_->CreateTemporary(".design.001.tmp", &draft, &file));
+  EXPECT_EQ(Read("outside/secret.dat"), "outside");
+  EXPECT_TRUE(Exists("work/" + draft));
 }
 
 // Names stay those of the directory the disk was made in.

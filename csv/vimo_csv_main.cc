@@ -109,7 +109,8 @@ vimo::CardLabels CurrentLabels() {
 
 // Opens a card file, which must be a regular file; -1 after saying why not.
 int OpenCardFile(const char* file, int flags, vimo::RunErrorCode fallback, struct stat& st) {
-  const int fd = open(file, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  // Without blocking, so that a named pipe under the name cannot hang us.
+  const int fd = open(file, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
   const int error = fd < 0 ? errno : EISDIR;
   if (fd >= 0) close(fd);

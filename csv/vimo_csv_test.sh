@@ -154,4 +154,8 @@ run export mappe.dat
 expect 1 "vimo-csv: mappe.dat: adgang nægtet"
 run import mappe.dat < in.csv
 expect 1 "vimo-csv: mappe.dat: adgang nægtet"
+mkfifo rør.dat
+code=0
+timeout 5 "$csv" export rør.dat > out 2> err || code=$?
+expect 1 "vimo-csv: rør.dat: adgang nægtet"
 echo "vimo-csv command: all checks passed"

@@ -22,7 +22,8 @@ void ListCardFiles() {
   // before it at the cursor.
   int row = 8;
   for (std::optional<std::string> name = SearchFirst("*.dat"); name; name = SearchNext()) {
-    WriteAt(65, row++, *name);
+    MoveCursor(65, row++);
+    WriteGlyphs(*name);  // a name from the directory is data, never a cursor move or a bell
   }
 }
 

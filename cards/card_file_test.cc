@@ -47,6 +47,21 @@ TEST_F(CardFileTest, ListCardFilesShowsOnlyCardFilesInNameOrder) {
   EXPECT_EQ(vc.RowText(11), "");
 }
 
+// A file name holding the glyphs of bytes 7, 8, 10 and 13 (the bell,
+// Backspace, line feed and CR of console output) is shown as those glyphs:
+// a name from the directory cannot move the cursor over the menu.
+TEST_F(CardFileTest, ListedNamesShowEveryByteAsItsGlyph) {
+  vc.disk.files
+      ["a\x07\x08\x0A\x0D"
+       "b.dat"] = "";
+  vc.disk.files["c.dat"] = "";
+  ListCardFiles();
+  EXPECT_EQ(vc.Text(65, 8, 10), "a•◘◙♪b.dat");
+  EXPECT_EQ(vc.Text(65, 9, 5), "c.dat");
+  EXPECT_EQ(vc.bells, 0);
+  EXPECT_EQ(vc.RowText(10), "");
+}
+
 TEST_F(CardFileTest, VeryManyFilesStayOnTheScreenAndFollowEachOther) {
   for (int i = 0; i < 300; ++i) vc.disk.files["f" + std::to_string(1000 + i) + ".dat"] = "";
   ListCardFiles();

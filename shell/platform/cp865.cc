@@ -36,4 +36,14 @@ std::string Utf8ToCp865(std::string_view utf8) {
   return out;
 }
 
+std::string FileNameToCp865(std::string_view utf8) {
+  std::string name;
+  name.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = cp865_internal::DecodeUtf8(utf8.data(), utf8.size(), i);
+    name += static_cast<char>(UnicodeToCp865(c).value_or('?'));
+  }
+  return name;
+}
+
 }  // namespace vimo

@@ -42,23 +42,36 @@ std::string Cp865ToUtf8(std::string_view bytes);
 // byte, and malformed UTF-8, are dropped.
 std::string Utf8ToCp865(std::string_view utf8);
 
+// A file name as the file system spells it (UTF-8 bytes), in code page 865:
+// a character that code page 865 lacks, and a byte that is not part of
+// well-formed UTF-8, each become "?".
+std::string FileNameToCp865(std::string_view utf8);
+
 namespace cp865_internal {
 
-// Decodes one UTF-8 sequence at `s[i]`; advances `i`. Returns U+FFFD for a
-// malformed sequence.
+// Decodes one UTF-8 sequence at `s[i]`; advances `i`. A byte that does not
+// start a well-formed sequence (a stray continuation byte, a sequence cut
+// short, an overlong form, a surrogate, a value past U+10FFFF) gives U+FFFD
+// and advances past that byte alone, so an overlong "/" or "." never
+// decodes as one.
 constexpr char32_t DecodeUtf8(const char* s, size_t n, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i++]);
   if (b0 < 0x80) return b0;
-  int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t c = b0 & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= n) return 0xFFFD;
-    const auto b = static_cast<unsigned char>(s[i]);
+  int extra;
+  char32_t c, least;
+  if (b0 >= 0xC2 && b0 <= 0xDF) extra = 1, c = b0 & 0x1F, least = 0x80;
+  else if (b0 >= 0xE0 && b0 <= 0xEF) extra = 2, c = b0 & 0x0F, least = 0x800;
+  else if (b0 >= 0xF0 && b0 <= 0xF4) extra = 3, c = b0 & 0x07, least = 0x10000;
+  else return 0xFFFD;
+  size_t k = i;
+  for (int m = 0; m < extra; ++m, ++k) {
+    if (k >= n) return 0xFFFD;
+    const auto b = static_cast<unsigned char>(s[k]);
     if ((b & 0xC0) != 0x80) return 0xFFFD;
     c = (c << 6) | (b & 0x3F);
-    ++i;
   }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+  i = k;
   return c;
 }
 

@@ -27,5 +27,45 @@ TEST(Cp865, TypedTextWithoutCp865BytesIsDropped) {
   EXPECT_EQ(UnicodeToCp865(U' '), 0x20);
 }
 
+// Directory entries as the file system gives them. A listed name must never
+// stand for another file: an overlong form of "/" or "." is not that
+// character, and each byte outside well-formed UTF-8 is one "?".
+TEST(Cp865, FileNamesFromTheDirectory) {
+  struct Case {
+    const char* label;
+    std::string entry;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"plain", "kort.dat", "kort.dat"},
+      {"Danish letters",
+       "\xC3\xA6"
+       "ble.dat",
+       "\x91"
+       "ble.dat"},
+      {"glyph of byte 1", "\xE2\x98\xBA.dat", "\x01.dat"},
+      {"not in code page 865", "\xE2\x82\xAC.dat", "?.dat"},
+      {"overlong slash",
+       "a\xC0\xAF"
+       "b.dat",
+       "a??b.dat"},
+      {"overlong dots", "\xC0\xAE\xC0\xAE", "????"},
+      {"three-byte overlong dot", "\xE0\x80\xAE.dat", "???.dat"},
+      {"surrogate", "\xED\xA0\x80.dat", "???.dat"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80.dat", "????.dat"},
+      {"cut short at the end", "a.dat\xE2\x82", "a.dat??"},
+      {"cut short before a letter",
+       "\xE2\x82"
+       "a.dat",
+       "??a.dat"},
+      {"stray continuation bytes", "\x80\xBF.dat", "??.dat"},
+      {"bytes that never start UTF-8", "\xFF\xF8\xC1\xBF.dat", "????.dat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNameToCp865(c.entry), c.name) << c.label;
+  EXPECT_EQ(Utf8ToCp865("a\xC0\xAF"
+                        "b"),
+            "ab");  // typed text drops what is malformed
+}
+
 }  // namespace
 }  // namespace vimo

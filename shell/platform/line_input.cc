@@ -71,7 +71,8 @@ std::string ReadToken() {
 std::string ReadText(int capacity) {
   PeekChar();
   Platform& p = CurrentPlatform();
-  const size_t end = p.line.find('\r', p.line_position);
+  // The line end is CR LF; a read that stopped inside it takes nothing.
+  const size_t end = p.line.find_first_of("\r\n", p.line_position);
   const size_t take =
       std::min<size_t>(end - p.line_position, static_cast<size_t>(std::max(capacity, 0)));
   std::string text = p.line.substr(p.line_position, take);

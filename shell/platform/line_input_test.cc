@@ -118,6 +118,26 @@ TEST(LineInput, TextReadStopsAtCapacityAndLeavesTheRest) {
   EXPECT_EQ(b, "cdef");
 }
 
+// A character read that took the CR leaves the LF of the line end: a text
+// read there is empty, never the LF, and the next character is that LF.
+TEST(LineInput, TextReadInsideTheLineEndTakesNothing) {
+  VirtualConsole vc;
+  vc.Line("a");
+  std::string text = "unread";
+  uint8_t first = 0, cr = 0, lf = 0;
+  vc.Run([&] {
+    first = ReadChar();
+    cr = ReadChar();
+    text = ReadText(10);
+    lf = ReadChar();
+  });
+  EXPECT_EQ(first, 'a');
+  EXPECT_EQ(cr, 13);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(lf, 10);
+  EXPECT_EQ(vc.keys_left(), 0u);
+}
+
 TEST(LineInput, ARunOutScriptIsReported) {
   VirtualConsole vc;
   vc.Type("abc");

@@ -285,13 +285,7 @@ std::vector<std::string> PosixDisk::List() {
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st;
     if (!StatBeneath(dir_fd_, entry->d_name, &st) || !S_ISREG(st.st_mode)) continue;
-    std::string name;
-    const std::string_view utf8(entry->d_name);
-    for (size_t i = 0; i < utf8.size();) {
-      const char32_t c = cp865_internal::DecodeUtf8(utf8.data(), utf8.size(), i);
-      name += static_cast<char>(UnicodeToCp865(c).value_or('?'));
-    }
-    names.push_back(std::move(name));
+    names.push_back(FileNameToCp865(entry->d_name));
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());

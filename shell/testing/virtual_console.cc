@@ -151,6 +151,7 @@ std::string VirtualConsole::ScreenText() const {
 void VirtualConsole::Present(const ScreenModel& screen) {
   ++presents;
   presented = screen;
+  if (on_present) on_present(screen);
 }
 
 std::string VirtualConsole::PresentedRowText(int row) const {
@@ -161,6 +162,7 @@ std::string VirtualConsole::PresentedRowText(int row) const {
 }
 
 void VirtualConsole::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
+  if (before_key_wait) before_key_wait();
   while (!script_.empty() && script_.front().action) {
     const std::function<void()> action = std::move(script_.front().action);
     script_.pop_front();

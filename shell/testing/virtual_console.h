@@ -84,6 +84,12 @@ class VirtualConsole : public Backend {
   // every key scripted before it and asks for the next.
   VirtualConsole& Then(std::function<void()> action);
   size_t keys_left() const { return script_.size(); }
+  // Called before every wait for keys, before the script is looked at: a
+  // long run can check the program as it goes and script keys as they are
+  // needed.
+  std::function<void()> before_key_wait;
+  // Called with the screen at every Present.
+  std::function<void(const ScreenModel&)> on_present;
 
   // Runs a routine of the program until it returns, ends the run, or asks
   // for a key the script does not have.

@@ -1,0 +1,54 @@
+// What a decoded key stream must look like: plain keys and whole extended
+// keys with scan codes the decoder gives. Shared by the key decoder targets.
+#ifndef VIMO_FUZZ_KEY_CHECKS_H_
+#define VIMO_FUZZ_KEY_CHECKS_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "shell/platform/key_codes.h"
+
+namespace vimo {
+
+// The scan codes the decoder may give after a 0.
+inline bool IsScanCode(uint8_t s) {
+  auto in = [s](uint8_t first, uint8_t last) { return s >= first && s <= last; };
+  return s == kScanShiftTab || in(kScanAltQ, kScanAltP) || in(kScanAltA, kScanAltL) ||
+         in(kScanAltZ, kScanAltM) || in(kScanF1, kScanF10) || s == kScanHome || s == kScanUp ||
+         s == kScanPgUp || s == kScanLeft || s == kScanRight ||
+         in(kScanEnd, kScanAltF10) ||       // End..Del, SHIFT, CTRL and ALT F1..F10
+         in(kScanCtrlLeft, kScanCtrlUp) ||  // CTRL keys, ALT 1..=, F11 and F12
+         in(kScanCtrlDown, kScanCtrlDel) || s == kScanAltHome || s == kScanAltUp ||
+         s == kScanAltPgUp || s == kScanAltLeft || s == kScanAltRight ||
+         in(kScanAltEnd, kScanAltDel);
+}
+
+// Plain keys: CTRL-A..Z (Backspace, Tab, CTRL-Enter and Enter among them),
+// Escape, and characters, the glyphs of control bytes among them; never 0.
+inline bool IsPlainKey(uint8_t b) { return b != kKeyExtended; }
+
+[[noreturn]] inline void Fail(const char* what, uint8_t b) {
+  std::fprintf(stderr, "key decoder: %s %d\n", what, b);
+  std::abort();
+}
+
+inline void CheckAndDrop(std::deque<uint8_t>& keys) {
+  while (!keys.empty()) {
+    const uint8_t b = keys.front();
+    keys.pop_front();
+    if (b != kKeyExtended) {
+      if (!IsPlainKey(b)) Fail("plain key", b);
+      continue;
+    }
+    // Extended keys come whole: the scan code is already there.
+    if (keys.empty()) Fail("0 without a scan code", 0);
+    if (!IsScanCode(keys.front())) Fail("scan code", keys.front());
+    keys.pop_front();
+  }
+}
+
+}  // namespace vimo
+
+#endif  // VIMO_FUZZ_KEY_CHECKS_H_

@@ -19,8 +19,30 @@ TerminalCodes AnsiTestCodes(int colours, bool last_cell_safe) {
   return codes;
 }
 
+namespace {
+
+// For each code, the first index holding the same string; -1 for an empty one.
+template <size_t N>
+std::array<int8_t, N> Classes(const std::array<std::string, N>& codes) {
+  std::array<int8_t, N> classes{};
+  for (size_t i = 0; i < N; ++i) {
+    classes[i] = codes[i].empty() ? -1 : static_cast<int8_t>(i);
+    for (size_t j = 0; j < i; ++j)
+      if (codes[j] == codes[i] && !codes[i].empty()) {
+        classes[i] = static_cast<int8_t>(j);
+        break;
+      }
+  }
+  return classes;
+}
+
+}  // namespace
+
 CheckingTerminal::CheckingTerminal(TerminalCodes codes)
-    : codes_(std::move(codes)), cells_(kScreenColumns * kScreenRows) {}
+    : codes_(std::move(codes)),
+      cells_(kScreenColumns * kScreenRows),
+      text_class_(Classes(codes_.text)),
+      background_class_(Classes(codes_.background)) {}
 
 size_t CheckingTerminal::Code(std::string_view bytes, size_t i) {
   const std::string_view rest = bytes.substr(i);
@@ -60,7 +82,7 @@ size_t CheckingTerminal::Code(std::string_view bytes, size_t i) {
   }
   if (!best) return 0;
   if (best == &codes_.normal) {
-    fg_ = bg_ = nullptr;
+    fg_ = bg_ = -1;
     bold_ = false;
   } else if (best == &codes_.bold) {
     bold_ = true;
@@ -68,9 +90,9 @@ size_t CheckingTerminal::Code(std::string_view bytes, size_t i) {
     for (Shown& cell : cells_) cell = {U' ', fg_, bg_, bold_};
     row_ = column_ = 0;
   } else if (best >= &codes_.text.front() && best <= &codes_.text.back()) {
-    fg_ = best;
+    fg_ = text_class_[best - &codes_.text.front()];
   } else {
-    bg_ = best;
+    bg_ = background_class_[best - &codes_.background.front()];
   }
   return best->size();
 }
@@ -78,34 +100,33 @@ size_t CheckingTerminal::Code(std::string_view bytes, size_t i) {
 bool CheckingTerminal::Feed(std::string_view bytes, std::string* error) {
   for (size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<uint8_t>(bytes[i]);
-    const std::string where = " at byte " + std::to_string(i);
+    auto where = [i] { return " at byte " + std::to_string(i); };
     if (b == 0x1B) {
       const size_t n = Code(bytes, i);
       if (n == 0) {
-        *error = "escape sequence that is not one of the codes" + where;
+        *error = "escape sequence that is not one of the codes" + where();
         return false;
       }
       i += n;
       continue;
     }
     if (b < 0x20 || b == 0x7F) {
-      *error = "control byte " + std::to_string(b) + where;
+      *error = "control byte " + std::to_string(b) + where();
       return false;
     }
     const size_t start = i;
     const char32_t c = cp865_internal::DecodeUtf8(bytes.data(), bytes.size(), i);
     if (c == 0xFFFD || (c >= 0x80 && c < 0xA0) || c > 0x10FFFF) {
-      *error = "malformed UTF-8 or a C1 control" + where;
+      *error = "malformed UTF-8 or a C1 control" + where();
       return false;
     }
-    std::string again;
-    AppendUtf8(c, again);
-    if (bytes.substr(start, i - start) != again) {
-      *error = "UTF-8 not in its shortest form" + where;
+    const size_t shortest = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (i - start != shortest) {
+      *error = "UTF-8 not in its shortest form" + where();
       return false;
     }
     if (column_ < 0) {
-      *error = "character written after the last column" + where;
+      *error = "character written after the last column" + where();
       return false;
     }
     cells_[row_ * kScreenColumns + column_] = {c, fg_, bg_, bold_};
@@ -115,17 +136,14 @@ bool CheckingTerminal::Feed(std::string_view bytes, std::string* error) {
 }
 
 bool CheckingTerminal::Shows(const ScreenModel& screen, std::string* error) const {
-  static const std::string kNone;
-  auto text = [](const std::string* s) -> const std::string& { return s ? *s : kNone; };
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (row == kScreenRows && column == kScreenColumns && !codes_.last_cell_safe) continue;
       const Cell& want = screen.At(column, row);
       const Shown& got = cells_[(row - 1) * kScreenColumns + column - 1];
       const bool bold = codes_.text_bold[want.fg];
-      if (got.ch != kCp865ToUnicode[want.ch] || text(got.fg) != codes_.text[want.fg] ||
-          text(got.bg) != codes_.background[want.bg] ||
-          (got.bold != bold && !codes_.bold.empty())) {
+      if (got.ch != kCp865ToUnicode[want.ch] || got.fg != text_class_[want.fg] ||
+          got.bg != background_class_[want.bg] || (got.bold != bold && !codes_.bold.empty())) {
         *error = "cell " + std::to_string(column) + "," + std::to_string(row) + " (byte " +
                  std::to_string(want.ch) + ", colours " + std::to_string(want.fg) + "/" +
                  std::to_string(want.bg) + ") is not shown as it is";

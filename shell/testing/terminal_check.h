@@ -6,6 +6,8 @@
 #ifndef VIMO_SHELL_TESTING_TERMINAL_CHECK_H_
 #define VIMO_SHELL_TESTING_TERMINAL_CHECK_H_
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +36,11 @@ class CheckingTerminal {
   bool Shows(const ScreenModel& screen, std::string* error) const;
 
  private:
+  // Colours as the first DOS colour whose code is the same string (two
+  // colours may share one on a terminal with few), -1 for none set.
   struct Shown {
     char32_t ch = U' ';
-    const std::string* fg = nullptr;  // the colour strings in force
-    const std::string* bg = nullptr;
+    int8_t fg = -1, bg = -1;
     bool bold = false;
   };
   // The length of the code at `bytes[i]` (an ESC), applied; 0 if none.
@@ -46,9 +49,10 @@ class CheckingTerminal {
   TerminalCodes codes_;
   std::vector<Shown> cells_;
   int row_ = 0, column_ = 0;  // from 0; column_ -1 is unknown
-  const std::string* fg_ = nullptr;
-  const std::string* bg_ = nullptr;
+  int8_t fg_ = -1, bg_ = -1;
   bool bold_ = false;
+  std::array<int8_t, 16> text_class_{};  // per DOS colour, as in Shown
+  std::array<int8_t, 8> background_class_{};
 };
 
 // Renders `screen` to a fresh terminal with the codes and checks the bytes

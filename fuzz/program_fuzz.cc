@@ -5,11 +5,11 @@
 // and design files whole records unless they were damaged before), and
 // the last screen reaches the terminal without a stray control byte.
 //
-// Input: a flags byte; a disk budget and printer faults when the flags ask
-// for them; for each design file a mode (missing, sound, or the bytes that
-// follow); up to four card files (a name and bytes); then the keys. Key
-// bytes from 0xE0 are whole keys and lines the menus use (see kMacros);
-// the others are typed as they are, 0 starting an extended key.
+// Input: a flags byte; a disk budget, a file-size limit and printer faults
+// when the flags ask for them; for each design file a mode (missing, sound,
+// or the bytes that follow); up to four card files (a name and bytes); then
+// the keys. Key bytes from 0xE0 are whole keys and lines the menus use (see
+// ScriptKey); the others are typed as they are, 0 starting an extended key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     faults.disk_budget = true;
     vc.disk.write_budget = in.Word() % 4096;
   }
+  if (flags & 4) {
+    faults.disk_budget = true;  // a file-size limit fails writes as a full disk does
+    vc.disk.size_limit = in.Word() % 8192;
+  }
   if (flags & 2) {
     faults.printer_fails = true;
     vc.printer.writes_to_fail = in.Byte() % 4;
@@ -134,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vimo::RunResult result = vc.Run(vimo::RunProgram);
 
   if (std::string problem = vimo::EndProblems(result, faults); !problem.empty()) Fail(problem);
-  if (std::string problem = guard.Problems(vc.disk); !problem.empty()) Fail(problem);
+  if (std::string problem = guard.ProblemsAfterRun(vc.disk); !problem.empty()) Fail(problem);
   if (std::string problem = vimo::ScreenProblems(vc.screen()); !problem.empty()) Fail(problem);
   return 0;
 }

@@ -174,16 +174,16 @@ TEST(RandomKeySoak, WholeProgramStaysSound) {
       break;
     }
     ++figures.runs;
-    if (result.script_exhausted) break;  // the keys are used up
-    ++figures.ends[result.ended ? std::to_string(result.exit_code) : "menu 8"];
     if (std::string problem = EndProblems(result, faults); !problem.empty()) {
       figures.problem = problem;
       break;
     }
-    if (std::string problem = guard.Problems(vc.disk); !problem.empty()) {
+    if (std::string problem = guard.ProblemsAfterRun(vc.disk); !problem.empty()) {
       figures.problem = problem;
       break;
     }
+    if (result.script_exhausted) break;  // the keys are used up
+    ++figures.ends[result.ended ? std::to_string(result.exit_code) : "menu 8"];
     files = vc.disk.files;
   }
 

@@ -21,11 +21,15 @@ bool IsDamaged(const std::string& name, const std::string& bytes) {
   return false;
 }
 
+// An editor's draft: ".design.001.tmp" and a suffix of its own.
+bool IsDraft(const std::string& name) {
+  return name.starts_with(".design.00") && name.find(".tmp") == 11;
+}
+
 }  // namespace
 
 bool IsProgramFile(const std::string& name) {
-  return IsCardFile(name) || IsDesignFile(name) ||
-         (name.starts_with(".design.") && name.ends_with(".tmp"));
+  return IsCardFile(name) || IsDesignFile(name) || IsDraft(name);
 }
 
 DirectoryGuard::DirectoryGuard(const MemoryDisk& disk) {
@@ -48,6 +52,12 @@ std::string DirectoryGuard::Problems(const MemoryDisk& disk) const {
     if (it->second != bytes) return "'" + name + "', none of the program's files, was changed";
   }
   return {};
+}
+
+std::string DirectoryGuard::ProblemsAfterRun(const MemoryDisk& disk) const {
+  for (const auto& [name, bytes] : disk.files)
+    if (IsDraft(name)) return "the editor's temporary file '" + name + "' was left behind";
+  return Problems(disk);
 }
 
 std::string EndProblems(const RunResult& result, const RunFaults& faults) {

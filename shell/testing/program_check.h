@@ -34,6 +34,9 @@ class DirectoryGuard {
   // - a card file is a whole number of cards and a design file a whole
   //   number of records, unless it was already damaged before the run.
   std::string Problems(const MemoryDisk& disk) const;
+  // As Problems, once a run has ended however it ended: no editor's
+  // temporary file is left either.
+  std::string ProblemsAfterRun(const MemoryDisk& disk) const;
 
  private:
   std::map<std::string, std::string> others_;  // files that are none of the program's

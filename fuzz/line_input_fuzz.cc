@@ -28,7 +28,9 @@ namespace {
   std::abort();
 }
 
-bool IsTyped(uint8_t c) { return c >= 32 && c != 127; }
+// What the editor takes as a character: every byte but the extended-key
+// prefix and the keys that edit (Backspace, Tab, CTRL-Enter, Enter, Escape).
+bool IsTyped(uint8_t c) { return c != 0 && c != 8 && c != 9 && c != 10 && c != 13 && c != 27; }
 
 void CheckText(const std::string& text, int capacity) {
   if (static_cast<int>(text.size()) > std::max(capacity, 0))

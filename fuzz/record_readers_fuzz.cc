@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cards/card_file.h"
 #include "cards/card_record.h"
@@ -100,14 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (vc.disk.Bytes("kort.dat") != cards) Fail(std::string(what) + " changed the card file");
   };
 
-  on_cards("LoadCardBuffer", vimo::LoadCardBuffer);
+  // Page by page, seven cards a page so that pages end anywhere.
+  static std::vector<vimo::CardRecord> read;
+  read.clear();
+  on_cards("LoadCardPage", [] {
+    while (vimo::LoadCardPage(7))
+      read.insert(read.end(), vimo::State.CardBuffer.begin(), vimo::State.CardBuffer.end());
+  });
   const size_t whole = cards.size() / vimo::kCardSize;
-  if (vimo::State.CardBuffer.size() != whole) Fail("not every whole card was read");
+  if (read.size() != whole) Fail("not every whole card was read");
   for (size_t i = 0; i < whole; ++i)
-    if (std::memcmp(&vimo::State.CardBuffer[i], cards.data() + i * vimo::kCardSize,
-                    vimo::kCardSize) != 0)
+    if (std::memcmp(&read[i], cards.data() + i * vimo::kCardSize, vimo::kCardSize) != 0)
       Fail("a card read as other bytes");
-  const vimo::CardRecord first = whole > 0 ? vimo::State.CardBuffer[0] : vimo::CardRecord{};
+  const vimo::CardRecord first = whole > 0 ? read[0] : vimo::CardRecord{};
 
   on_cards("ListToScreen", vimo::ListToScreen);
   on_cards("SortedView", vimo::SortedView);

@@ -38,7 +38,7 @@ void DeleteCardFile() {
     MoveCursor(4, 5);
     WriteChar(7);
     Write("[* Filen '"_cp);
-    Write(name);
+    WriteGlyphs(name);
     Write("' er ikke fundet *]"_cp);
     WaitMs(2500);
     return;
@@ -48,7 +48,7 @@ void DeleteCardFile() {
   WriteAt(6, 2, "          SLET FIL             "_cp);
   WriteAt(1, 3, kDashes);
   WriteAt(2, 5, "Slet filen '"_cp);
-  Write(name);
+  WriteGlyphs(name);
   Write("' j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer != 'j' && answer != 'J') return;

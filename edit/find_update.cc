@@ -30,7 +30,7 @@ void ShowSearchScreen(std::string_view search) {
   WriteAt(6, 6, "Søgning på :  "_cp);
   Write(search);
   Write("  i filen  "_cp);
-  Write(State.CardFileName);
+  WriteGlyphs(State.CardFileName);
   ShowHeading();
   WriteAt(50, 2, "Søgenavn:  "_cp);
   Write(search);

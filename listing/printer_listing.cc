@@ -42,7 +42,7 @@ bool AskPrintAgain() {
 
 void WritePrintingMessage() {
   WriteAt(5, 2, "* Filen: "_cp);
-  Write(State.CardFileName);
+  WriteGlyphs(State.CardFileName);
   Write(" skrives til printer *"_cp);
 }
 

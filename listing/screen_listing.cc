@@ -20,7 +20,7 @@ constexpr size_t kCardsPerPage = 8;
 // column heads. Leaves the cursor after the fourth label on row 4.
 void DrawPageHeading(std::string_view prompt) {
   WriteAt(2, 2, "Indhold af filen: "_cp);
-  Write(State.CardFileName);
+  WriteGlyphs(State.CardFileName);
   MoveCursor(1, 3);
   DrawRule();
   MoveCursor(1, 23);

@@ -74,6 +74,17 @@ TEST_F(ScreenListingTest, OneCard) {
   EXPECT_EQ(vc.tones.size(), 1u);  // the key prompt's beep only
 }
 
+// "•" is the glyph of byte 7, which the line editor takes as a character: a
+// file typed with it is named with it, and its heading shows the glyph
+// rather than ringing the bell.
+TEST_F(ScreenListingTest, AFileNameWithTheGlyphOfTheBellShowsTheGlyph) {
+  vc.disk.files["a\x07.dat"] = CardBytes({"Hansen", "Gade", "By", 1});
+  vc.Key('s').Line("a•");
+  ASSERT_TRUE(vc.Run(ChooseOutput).script_exhausted);
+  EXPECT_EQ(vc.Text(1, 2, 26), " Indhold af filen: a•.dat ");
+  EXPECT_EQ(vc.bells, 0);
+}
+
 TEST_F(ScreenListingTest, EightCardsWaitThenShowAnEmptyPage) {
   ASSERT_TRUE(List(NumberedCards(8), 0).script_exhausted);
   ExpectHeading("[ Tryk på en tast ]");

@@ -6,21 +6,15 @@
 #include "shell/platform/screen.h"
 #include "shell/terminal/key_decoder.h"
 #include "shell/terminal/terminal_renderer.h"
+#include "shell/testing/terminal_check.h"
 
 namespace vimo {
 namespace {
 
+// xterm-256color's codes: the ANSI ones, with its own way to reset.
 TerminalCodes XtermCodes() {
-  TerminalCodes codes;
-  codes.move = [](int row, int column) {
-    return "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  };
+  TerminalCodes codes = AnsiTestCodes(256);
   codes.normal = "\033(B\033[m";
-  codes.bold = "\033[1m";
-  codes.clear = "\033[H\033[2J";
-  codes.SetColours(
-      256, [](int c) { return "\033[" + std::to_string(c < 8 ? 30 + c : 90 + c - 8) + "m"; },
-      [](int c) { return "\033[4" + std::to_string(c) + "m"; });
   return codes;
 }
 

@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "shell/platform/cp865.h"
+#include "shell/testing/terminal_check.h"
 
 namespace vimo {
 namespace {
 
 std::string Move(int row, int column) {
   return "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
-
-// ANSI codes as xterm's terminfo entry gives them.
-TerminalCodes AnsiCodes(int colours, bool last_cell_safe = true) {
-  TerminalCodes codes;
-  codes.move = Move;
-  codes.normal = "\033[0m";
-  codes.bold = "\033[1m";
-  codes.clear = "\033[H\033[2J";
-  codes.last_cell_safe = last_cell_safe;
-  codes.SetColours(
-      colours, [](int c) { return "\033[" + std::to_string(c < 8 ? 30 + c : 90 + c - 8) + "m"; },
-      [](int c) { return "\033[" + std::to_string(40 + c) + "m"; });
-  return codes;
 }
 
 // A terminal that understands just those codes, without automatic margins.
@@ -174,7 +161,7 @@ TEST(TerminalRenderer, KeepsTheTerminalEqualToTheScreen) {
   for (int colours : {256, 8, 0}) {
     SCOPED_TRACE(colours);
     std::mt19937 rng(colours + 1);
-    TerminalRenderer renderer(AnsiCodes(colours));
+    TerminalRenderer renderer(AnsiTestCodes(colours));
     Emulator term;
     ScreenModel screen;
     for (int turn = 0; turn < 300; ++turn) {
@@ -190,7 +177,7 @@ TEST(TerminalRenderer, KeepsTheTerminalEqualToTheScreen) {
 }
 
 TEST(TerminalRenderer, SendsOnlyWhatChanged) {
-  TerminalRenderer renderer(AnsiCodes(256));
+  TerminalRenderer renderer(AnsiTestCodes(256));
   ScreenModel screen;
   screen.SetBackground(1);
   screen.SetTextColour(14);
@@ -239,7 +226,7 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
 }
 
 TEST(TerminalRenderer, BrightTextWithEightColoursIsBoldAndBoldGoesOffWithItsColours) {
-  TerminalRenderer renderer(AnsiCodes(8));
+  TerminalRenderer renderer(AnsiTestCodes(8));
   ScreenModel screen;
   std::string out;
   renderer.Render(screen, out);
@@ -256,7 +243,7 @@ TEST(TerminalRenderer, BrightTextWithEightColoursIsBoldAndBoldGoesOffWithItsColo
 }
 
 TEST(TerminalRenderer, ControlBytesShowAsGlyphs) {
-  TerminalRenderer renderer(AnsiCodes(16));
+  TerminalRenderer renderer(AnsiTestCodes(16));
   ScreenModel screen;
   for (int b = 0; b < 32; ++b)
     screen.Put(static_cast<uint8_t>(b == 7 || b == 8 || b == 10 || b == 13 ? 'x' : b));
@@ -278,7 +265,7 @@ TEST(TerminalRenderer, ControlBytesShowAsGlyphs) {
 }
 
 TEST(TerminalRenderer, LeavesTheLastCellAloneWhereWritingItWouldScroll) {
-  TerminalRenderer renderer(AnsiCodes(16, /*last_cell_safe=*/false));
+  TerminalRenderer renderer(AnsiTestCodes(16, /*last_cell_safe=*/false));
   ScreenModel screen;
   screen.MoveCursor(1, 25);
   screen.Put(std::string(79, '-'));
@@ -299,7 +286,7 @@ TEST(TerminalRenderer, LeavesTheLastCellAloneWhereWritingItWouldScroll) {
 }
 
 TEST(TerminalRenderer, InvalidateClearsAndRedrawsEverything) {
-  TerminalRenderer renderer(AnsiCodes(16));
+  TerminalRenderer renderer(AnsiTestCodes(16));
   ScreenModel screen;
   std::string out;
   renderer.Render(screen, out);

@@ -213,6 +213,23 @@ TEST_F(ScreenListingTest, AReadErrorPartWayEndsTheRunAfterThePagesBefore) {
   EXPECT_EQ(vc.Text(2, 23, 28), "[ Videre...tryk på en tast ]");
 }
 
+// Another program empties the file (menu 1) while it is listed page by
+// page: the listing ends where the file now ends, with no run-time error.
+TEST_F(ScreenListingTest, AFileEmptiedMeanwhileEndsTheListing) {
+  vc.disk.files["kort.dat"] = NumberedCards(6000);  // more than one read-ahead
+  vc.Key('s').Line("kort").Key(' ');
+  vc.Then([&] {
+    std::unique_ptr<DiskFile> other;
+    ASSERT_FALSE(vc.disk.Create("kort.dat", &other));
+  });
+  for (int i = 0; i < 800; ++i) vc.Key(' ');
+  const RunResult r = vc.Run(ChooseOutput);
+  ASSERT_FALSE(r.ended) << r.report;
+  ASSERT_FALSE(r.script_exhausted);
+  ExpectEndStep();
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), "");
+}
+
 TEST_F(ScreenListingTest, MoreCardsThanA16BitCountHolds) {
   constexpr int kCards = 32769;
   const std::string card = CardBytes({"Kort", "", "", 1});

@@ -62,8 +62,8 @@ void RecordFile::RequireOpen(std::string_view operation) const {
 }
 
 // Fills the read-ahead buffer from the aligned offset at or before the
-// position. Fewer bytes than a whole record at the position is a failure.
-void RecordFile::FillReadAhead() {
+// position. Returns whether it holds a whole record at the position.
+bool RecordFile::FillReadAhead() {
   const auto need = static_cast<size_t>(record_size_);
   const uint64_t start = position_ - position_ % kReadAlignment;
   const auto lead = static_cast<size_t>(position_ - start);
@@ -81,14 +81,16 @@ void RecordFile::FillReadAhead() {
   buffer_size_ = error ? 0 : got;
   buffer_start_ = start;
   if (error) Fail(error, "læsning af");
-  if (got < lead + need) Fail(kDiskReadError, "læsning af");
+  return got >= lead + need;
 }
 
 // Fills the read-ahead buffer when the record is not in it, then reads it.
 void RecordFile::ReadAhead(void* record) {
   RequireOpen("læsning af");
   const auto need = static_cast<size_t>(record_size_);
-  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) FillReadAhead();
+  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) {
+    if (!FillReadAhead()) Fail(kDiskReadError, "læsning af");
+  }
   std::copy_n(buffer_.get() + (position_ - buffer_start_), need, static_cast<char*>(record));
   position_ += need;
 }
@@ -96,7 +98,13 @@ void RecordFile::ReadAhead(void* record) {
 size_t RecordFile::PeekRecords(const char** records) {
   if (NoWholeRecordLeft()) return 0;
   const auto need = static_cast<uint64_t>(record_size_);
-  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) FillReadAhead();
+  // A file that another program cut since it was counted ends where it
+  // now ends (one that grows is only read as far as it was counted).
+  if ((position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) &&
+      !FillReadAhead()) {
+    size_ = std::min(size_, buffer_start_ + buffer_size_);
+    return 0;
+  }
   const uint64_t in_buffer = buffer_start_ + buffer_size_ - position_;
   *records = buffer_.get() + (position_ - buffer_start_);
   return static_cast<size_t>(std::min(in_buffer, size_ - position_) / need);

@@ -63,9 +63,10 @@ class RecordFile {
   }
   // The whole records from the position on that the read-ahead holds,
   // reading ahead first when it holds none: points `records` at the first
-  // and returns how many, 0 when no whole record is left. The position
-  // stays; SkipRecords moves on. The records stay valid until the next
-  // read, write or close.
+  // and returns how many, 0 when no whole record is left (also when
+  // another program has cut the file meanwhile). The position stays;
+  // SkipRecords moves on. The records stay valid until the next read, write
+  // or close.
   size_t PeekRecords(const char** records);
   // Moves the position on by `n` records.
   void SkipRecords(size_t n) { position_ += n * static_cast<uint64_t>(record_size_); }
@@ -104,7 +105,7 @@ class RecordFile {
   enum class Mode { kRead, kReadWrite, kCreate, kTemporary };
   DiskError OpenWith(Mode mode, int record_size);
   void ReadAhead(void* record);
-  void FillReadAhead();
+  bool FillReadAhead();
   void KeepInReadAhead(uint64_t at, const void* bytes, size_t n);
   void TakeBack(uint64_t length);
   void RequireOpen(std::string_view operation) const;

@@ -1,15 +1,24 @@
-// The queries on a card file of a million cards, each timed side by side
-// with a standard tool doing the comparable work on the same data:
+// The commands that read a whole card file, on files of 1,000 to 10,000,000
+// cards, each timed side by side with a standard tool doing comparable work
+// on the same data in the same run:
 //
-//   SortedViewLoadAndSort  the load and sort of menu 6, against
-//                          `LC_ALL=C sort -s` on the names as text lines;
-//   ExtractionPass         one listing of menu 7 that reads every card and
-//                          matches none, against `cat file > /dev/null`.
+//   SortedView     menu 6, Enter to the first page, against
+//                  `LC_ALL=C sort -s` on the names as text lines, and
+//                  against `cat file > /dev/null` (the file read once);
+//   ScreenListing  menu 3 S, Enter to the first page, against `cat`;
+//   FindLastCard   menu 4 on the name of the last card, Enter to the
+//                  question, against `cat`;
+//   Extraction     menu 7 1 on a town no card holds, Enter to the end of the
+//                  listing, against `cat`.
 //
-// Each iteration runs the tool and then the program's routine. The reported
-// time is the routine's; the counters give both times and their ratio.
-// The files are written once into a temporary directory, which is removed
-// at the end.
+// Each command runs in the program's own routines on the real directory,
+// with a virtual console that has no key for the command's first wait: the
+// command runs up to that wait and ends there. The counters give medians of
+// five runs: the command's and the tools' times and their ratio; the peak
+// resident memory the command added, in MB and as a share of the file; and
+// the memory it left behind once the main menu had its turn, as a ratio to
+// what the program held before. The files go to a temporary directory,
+// which is removed at the end.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +34,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cards/card_file.h"
 #include "cards/card_record.h"
 #include "design/design_record.h"
+#include "edit/find_update.h"
+#include "listing/screen_listing.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
 #include "shell/platform/cp865.h"
@@ -44,59 +59,85 @@ extern char** environ;
 namespace vimo {
 namespace {
 
-constexpr int kCards = 1'000'000;
+constexpr int kRuns = 5;
+constexpr char kLastName[] = "Zacharias Østergaard-Zeuthen";
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// Danish-looking names, often sharing their first 8 to 16 bytes, with
-// duplicates, in code page 865 and never holding a line end.
-std::vector<std::string> MakeNames() {
-  const char* surnames[] = {"Jensen",  "Nielsen",     "Hansen",   "Pedersen",  "Andersen",
-                            "Larsen",  "Christensen", "Sørensen", "Rasmussen", "Jørgensen",
-                            "Madsen",  "Kristensen",  "Olsen",    "Thomsen",   "Møller",
-                            "Poulsen", "Johansen",    "Knudsen",  "Mortensen", "Østergaard"};
-  const char* first[] = {"Anne", "Kirsten", "Mette", "Hanne", "Peter", "Jens",
-                         "Lars", "Søren",   "Niels", "Åse",   "Ærø",   "Bo",
-                         "Ida",  "Emil",    "Frida", "Carl",  "Ulla",  "Birthe"};
-  std::mt19937 random(865);
-  std::vector<std::string> names;
-  names.reserve(kCards);
-  for (int i = 0; i < kCards; ++i) {
-    std::string name = surnames[random() % std::size(surnames)];
-    name += ", ";
-    name += first[random() % std::size(first)];
-    if (random() % 4 != 0) name += " " + std::to_string(random() % 5000);
-    name = Utf8ToCp865(name).substr(0, 30);
-    names.push_back(name);
-  }
-  return names;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
+// A kB figure of /proc/self/status: "VmRSS" now, "VmHWM" the peak.
+double StatusMb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line[std::strlen(field)] == ':')
+      return std::stod(line.substr(std::strlen(field) + 1)) / 1024;
+  }
+  return -1;
+}
+
+// Makes the peak resident memory start again from what is resident now.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Danish-looking names, often sharing their first 8 to 16 bytes, with
+// duplicates, in code page 865 and never holding a line end.
+class NameMaker {
+ public:
+  std::string Next() {
+    static const char* const surnames[] = {
+        "Jensen",   "Nielsen",   "Hansen",    "Pedersen", "Andersen",   "Larsen",    "Christensen",
+        "Sørensen", "Rasmussen", "Jørgensen", "Madsen",   "Kristensen", "Olsen",     "Thomsen",
+        "Møller",   "Poulsen",   "Johansen",  "Knudsen",  "Mortensen",  "Østergaard"};
+    static const char* const first[] = {"Anne", "Kirsten", "Mette", "Hanne", "Peter", "Jens",
+                                        "Lars", "Søren",   "Niels", "Åse",   "Ærø",   "Bo",
+                                        "Ida",  "Emil",    "Frida", "Carl",  "Ulla",  "Birthe"};
+    std::string name = surnames[random_() % std::size(surnames)];
+    name += ", ";
+    name += first[random_() % std::size(first)];
+    if (random_() % 4 != 0) name += " " + std::to_string(random_() % 5000);
+    return Utf8ToCp865(name).substr(0, 30);
+  }
+
+ private:
+  std::mt19937 random_{865};
+};
+
+// kort.dat of `cards` cards (the last named kLastName), names.txt with the
+// names as lines, and the field labels, in a directory of their own.
 struct Files {
   std::filesystem::path dir;
-  std::string sorted_names;  // what `sort -s` writes, for the check
+  uint64_t bytes = 0;
 
-  Files() {
+  explicit Files(int64_t cards) {
     char pattern[] = "/tmp/vimo-query-bench-XXXXXX";
     dir = mkdtemp(pattern);
-    const std::vector<std::string> names = MakeNames();
-    std::string cards, lines;
-    cards.reserve(static_cast<size_t>(kCards) * kCardSize);
-    for (size_t i = 0; i < names.size(); ++i) {
+    std::ofstream card_file(dir / "kort.dat", std::ios::binary);
+    std::ofstream names(dir / "names.txt", std::ios::binary);
+    NameMaker maker;
+    std::string card_chunk, name_chunk;
+    for (int64_t i = 0; i < cards; ++i) {
       CardRecord card;
       std::memset(&card, 0, sizeof card);
-      card.Name = names[i];
+      const std::string name = i + 1 == cards ? Utf8ToCp865(kLastName) : maker.Next();
+      card.Name = name;
       card.Field2 = "Vestergade " + std::to_string(i % 200);
-      card.Field3 = i % 3 == 0 ? "Odense" : "Århus";
+      card.Field3 = Utf8ToCp865(i % 3 == 0 ? "Odense" : "Århus");
       card.Number = static_cast<int16_t>(i % 9000);
-      cards.append(reinterpret_cast<const char*>(&card), sizeof card);
-      lines += names[i];
-      lines += '\n';
+      card_chunk.append(reinterpret_cast<const char*>(&card), sizeof card);
+      (name_chunk += name) += '\n';
+      if (card_chunk.size() > (8 << 20) || i + 1 == cards) {
+        card_file << card_chunk;
+        names << name_chunk;
+        card_chunk.clear();
+        name_chunk.clear();
+      }
     }
-    std::ofstream(dir / "kort.dat", std::ios::binary) << cards;
-    std::ofstream(dir / "names.txt", std::ios::binary) << lines;
+    bytes = static_cast<uint64_t>(cards) * kCardSize;
     DesignRecord labels{};
     labels.NameLabel = "Navn";
     labels.Field2Label = "Adresse";
@@ -106,16 +147,28 @@ struct Files {
         .write(reinterpret_cast<const char*>(&labels), sizeof labels);
   }
   ~Files() { std::filesystem::remove_all(dir); }
+  std::string Path(const char* name) const { return (dir / name).string(); }
 };
 
-Files& TheFiles() {
-  static Files files;
+// One set of files at a time: a benchmark of another size removes the last.
+std::unique_ptr<Files>& CurrentFiles() {
+  static std::unique_ptr<Files> files;
   return files;
+}
+Files& FilesFor(int64_t cards) {
+  static int64_t made = -1;
+  std::unique_ptr<Files>& files = CurrentFiles();
+  if (!files || made != cards) {
+    files.reset();
+    files = std::make_unique<Files>(cards);
+    made = cards;
+  }
+  return *files;
 }
 
 // Runs the command with LC_ALL=C, its standard output going to `output`;
 // returns the wall time, or -1 on failure.
-double TimeCommand(const std::vector<std::string>& argv, const std::string& output) {
+double TimeCommand(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
   std::vector<std::string> env_text = {"LC_ALL=C"};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "LC_ALL=", 7) != 0) env_text.push_back(*e);
@@ -138,85 +191,134 @@ double TimeCommand(const std::vector<std::string>& argv, const std::string& outp
   return Seconds(std::chrono::steady_clock::now() - start);
 }
 
-// The program's console with the real directory: the temporary one.
-// The disk takes its names from the directory it is made in: made there.
-struct ProgramOnDisk {
-  VirtualConsole console;
-  std::unique_ptr<PosixDisk> disk;
-  ProgramOnDisk() {
-    std::filesystem::current_path(TheFiles().dir);
-    disk = std::make_unique<PosixDisk>();
-    InstallPlatform(console, *disk, console.printer);
-    State.SoundSwitch = 'n';
-  }
+// One run of a command: its time to the first wait, the peak memory it
+// added and the memory left once the main menu had its turn, in MB.
+struct CommandRun {
+  double seconds = -1;
+  double peak_mb = 0;
+  double before_mb = 0;
+  double after_mb = 0;
 };
 
-// Times `routine` in the program with kort.dat open at its first card.
-double TimeRoutine(ProgramOnDisk& program, const std::function<void()>& routine) {
+// Runs `routine` on kort.dat of the current directory, open at its first
+// card, after `keys` scripted on the console; the routine stops at the
+// first key it reads beyond those.
+CommandRun RunCommand(const std::function<void(VirtualConsole&)>& keys,
+                      const std::function<void()>& routine) {
+  CommandRun run;
+  VirtualConsole console;
+  PosixDisk disk;
+  InstallPlatform(console, disk, console.printer);
+  State.SoundSwitch = 'n';
+  keys(console);
+  run.before_mb = StatusMb("VmRSS");
+  ResetPeak();
   const auto start = std::chrono::steady_clock::now();
-  const RunResult r = program.console.Run([&] {
+  const RunResult r = console.Run([&] {
     State.CardFile.Bind("kort.dat");
     if (State.CardFile.OpenRecordFile(kCardSize)) throw std::runtime_error("kort.dat");
     routine();
-    State.CardFile.CloseRecordFile();
   });
-  const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-  return r.ended || r.script_exhausted ? -1 : seconds;
+  run.seconds = Seconds(std::chrono::steady_clock::now() - start);
+  run.peak_mb = StatusMb("VmHWM") - run.before_mb;
+  if (r.ended || !r.script_exhausted) run.seconds = -1;
+  // What the main menu does at its next turn, after the frame closed the file.
+  if (State.CardFile.IsOpen()) State.CardFile.CloseRecordFile();
+  ClearCardBuffer();
+  run.after_mb = StatusMb("VmRSS");
+  return run;
 }
 
-void SideBySide(benchmark::State& state, const std::vector<std::string>& tool,
-                const std::function<void(ProgramOnDisk&)>& before,
-                const std::function<void()>& routine,
-                const std::function<bool()>& check = nullptr) {
-  ProgramOnDisk program;
-  double tool_total = 0, routine_total = 0;
+using Tools = std::map<std::string, std::vector<std::string>>;
+
+// Five runs of the command and of each tool, taking turns; the medians go
+// to the counters.
+void SideBySide(benchmark::State& state, const Tools& tools,
+                const std::function<void(VirtualConsole&)>& keys,
+                const std::function<void()>& routine) {
+  const int64_t cards = state.range(0);
+  const Files& files = FilesFor(cards);
+  std::filesystem::current_path(files.dir);
+  std::vector<double> times, peaks, after_ratios;
+  std::map<std::string, std::vector<double>> tool_times;
   for (auto _ : state) {
-    const double tool_seconds = TimeCommand(tool, "/dev/null");
-    before(program);
-    const double routine_seconds = TimeRoutine(program, routine);
-    if (tool_seconds < 0 || routine_seconds < 0) {
-      state.SkipWithError("a run failed");
-      return;
+    for (int i = 0; i < kRuns; ++i) {
+      for (const auto& [name, argv] : tools) {
+        const double seconds = TimeCommand(argv);
+        if (seconds < 0) {
+          state.SkipWithError(("the tool failed: " + name).c_str());
+          return;
+        }
+        tool_times[name].push_back(seconds);
+      }
+      const CommandRun run = RunCommand(keys, routine);
+      if (run.seconds < 0) {
+        state.SkipWithError("the command did not stop at its first wait");
+        return;
+      }
+      times.push_back(run.seconds);
+      peaks.push_back(run.peak_mb);
+      after_ratios.push_back(run.after_mb / run.before_mb);
     }
-    if (check && !check()) {
-      state.SkipWithError("the result differs from the tool's");
-      return;
-    }
-    state.SetIterationTime(routine_seconds);
-    tool_total += tool_seconds;
-    routine_total += routine_seconds;
+    state.SetIterationTime(Median(times));
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["tool_ms"] = tool_total / n * 1000;
-  state.counters["vimo_ms"] = routine_total / n * 1000;
-  state.counters["ratio"] = routine_total / tool_total;
+  const double vimo = Median(times);
+  state.counters["vimo_ms"] = vimo * 1000;
+  for (const auto& [name, seconds] : tool_times) {
+    state.counters[name + "_ms"] = Median(seconds) * 1000;
+    state.counters["ratio_" + name] = vimo / Median(seconds);
+  }
+  const double peak = Median(peaks);
+  state.counters["peak_MB"] = peak;
+  state.counters["peak_per_file"] = peak / (static_cast<double>(files.bytes) / (1 << 20));
+  state.counters["after_per_before"] = Median(after_ratios);
 }
 
-void SortedViewLoadAndSort(benchmark::State& state) {
-  Files& files = TheFiles();
-  const std::string names = (files.dir / "names.txt").string();
-  const std::string sorted = (files.dir / "sorted.txt").string();
-  if (TimeCommand({"sort", "-s", names}, sorted) < 0) {
-    state.SkipWithError("sort failed");
-    return;
+Tools Cat(const Files& files) { return {{"cat", {"cat", files.Path("kort.dat")}}}; }
+
+void SortedViewFirstPage(benchmark::State& state) {
+  const Files& files = FilesFor(state.range(0));
+  // The order is sort's, checked once on files that are not too large.
+  if (state.range(0) <= 1'000'000) {
+    const std::string sorted = files.Path("sorted.txt");
+    if (TimeCommand({"sort", "-s", files.Path("names.txt")}, sorted) < 0) {
+      state.SkipWithError("sort failed");
+      return;
+    }
+    std::ifstream in(sorted, std::ios::binary);
+    const std::string expected(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::current_path(files.dir);
+    std::string lines;
+    RunCommand([](VirtualConsole&) {},
+               [&] {
+                 const SortedNames names = LoadSortedNames();
+                 for (size_t k = 0; k < names.size(); ++k) (lines += names.Name(k)) += '\n';
+               });
+    if (lines != expected) {
+      state.SkipWithError("the order differs from sort's");
+      return;
+    }
   }
-  std::ifstream in(sorted, std::ios::binary);
-  files.sorted_names.assign(std::istreambuf_iterator<char>(in), {});
-  SortedNames result;
+  Tools tools = Cat(files);
+  tools["sort"] = {"sort", "-s", files.Path("names.txt")};
   SideBySide(
-      state, {"sort", "-s", names}, [](ProgramOnDisk&) {}, [&] { result = LoadSortedNames(); },
-      [&] {
-        std::string lines;
-        for (size_t k = 0; k < result.size(); ++k) (lines += result.Name(k)) += '\n';
-        result = SortedNames();
-        return lines == files.sorted_names;
-      });
+      state, tools, [](VirtualConsole&) {}, SortedView);
 }
 
-void ExtractionPass(benchmark::State& state) {
-  const std::string file = (TheFiles().dir / "kort.dat").string();
+void ScreenListingFirstPage(benchmark::State& state) {
   SideBySide(
-      state, {"cat", file}, [](ProgramOnDisk& program) { program.console.Key(' '); },
+      state, Cat(FilesFor(state.range(0))), [](VirtualConsole&) {}, ListToScreen);
+}
+
+void FindLastCard(benchmark::State& state) {
+  SideBySide(
+      state, Cat(FilesFor(state.range(0))),
+      [](VirtualConsole& console) { console.Line(kLastName); }, FindAndUpdate);
+}
+
+void ExtractionNoMatch(benchmark::State& state) {
+  SideBySide(
+      state, Cat(FilesFor(state.range(0))), [](VirtualConsole&) {},
       [] {
         CountedString<30> search{};
         search = "Esbjerg";
@@ -224,10 +326,30 @@ void ExtractionPass(benchmark::State& state) {
       });
 }
 
-BENCHMARK(SortedViewLoadAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ExtractionPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Every command on one size before the next size, so each file is made once.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+void RegisterAll() {
+  for (const int64_t cards : {1'000, 100'000, 1'000'000, 10'000'000}) {
+    Sizes(benchmark::RegisterBenchmark("SortedViewFirstPage", SortedViewFirstPage)->Arg(cards));
+    Sizes(
+        benchmark::RegisterBenchmark("ScreenListingFirstPage", ScreenListingFirstPage)->Arg(cards));
+    Sizes(benchmark::RegisterBenchmark("FindLastCard", FindLastCard)->Arg(cards));
+    Sizes(benchmark::RegisterBenchmark("ExtractionNoMatch", ExtractionNoMatch)->Arg(cards));
+  }
+}
 
 }  // namespace
 }  // namespace vimo
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  vimo::RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::current_path("/");
+  vimo::CurrentFiles().reset();  // removes the last files
+  return 0;
+}

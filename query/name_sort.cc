@@ -1,6 +1,7 @@
 #include "query/name_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <utility>
@@ -21,6 +22,14 @@ uint64_t BigEndianWord(const uint8_t* bytes) {
   if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
   return word;
 }
+
+// kKeep[n]: 0xFF for the first n bytes of a name, 0 for the rest.
+constexpr auto kKeep = [] {
+  std::array<std::array<uint8_t, 32>, 31> keep{};
+  for (size_t n = 0; n <= 30; ++n)
+    for (size_t b = 0; b < n; ++b) keep[n][b] = 0xFF;
+  return keep;
+}();
 
 }  // namespace
 
@@ -65,73 +74,108 @@ bool SortedNames::Add(const char* card) {
   if (size_ == counted_ || next_[run] == end_[run]) return false;
   const auto* name = reinterpret_cast<const uint8_t*>(card) + offsetof(CardRecord, Name);
   const size_t length = std::min<size_t>(name[0], 30);  // a damaged length counts as 30
-  Entry& entry = entries_[next_[run]++];
-  std::memcpy(entry.name, name + 1, length);
-  std::memset(entry.name + length, 0, 30 - length);
+  // Built whole with operations of fixed size, then stored at once.
+  Entry entry;
+  const uint8_t* keep = kKeep[length].data();
+  for (size_t b = 0; b < 30; ++b) entry.name[b] = name[1 + b] & keep[b];
   entry.name[30] = static_cast<uint8_t>(length);
   const auto index = static_cast<uint32_t>(size_);
   std::memcpy(entry.index, &index, 4);
+  entries_[next_[run]++] = entry;
   ++size_;
   return true;
 }
 
-// Sorts names that agree in their bytes before `byte`. Finds the first byte
-// in which they do not all agree, counts the names by it, moves them into
-// their runs in place (American flag sort) and sorts each run by the bytes
-// after it.
-void SortedNames::SortFrom(Entry* first, size_t n, size_t byte) {
+// Whether `a` goes before `b`, names that agree before `byte`.
+bool SortedNames::Before(const Entry& a, const Entry& b, size_t byte) {
+  for (;; byte += 8) {
+    const size_t at = std::min(byte, kNameBytes - 8);
+    const uint64_t x = BigEndianWord(a.name + at), y = BigEndianWord(b.name + at);
+    if (x != y) return x < y;
+    if (at + 8 >= kNameBytes) return IndexOf(a) < IndexOf(b);
+  }
+}
+
+// Sorts the `n` names at `data` that agree in their bytes before `byte`.
+// `other` is room for as many names or null; the names end at `data` when
+// `home`, else at `other`. Finds the first byte in which the names do not all
+// agree and counts them by it; moves them into their runs by it, into
+// `other` when there is room (the runs are then sorted from there, and
+// `data` is their room), else in place (American flag sort); then sorts
+// each run by the bytes after it.
+void SortedNames::SortFrom(Entry* data, Entry* other, bool home, size_t n, size_t byte) {
+  // Where the names of a finished run go.
+  const auto finish = [&](Entry* at, size_t count) {
+    if (!home) std::memcpy(other + (at - data), at, count * sizeof(Entry));
+  };
   if (n < kSmallRange) {
     for (size_t i = 1; i < n; ++i) {
-      const Entry moving = first[i];
+      const Entry moving = data[i];
       size_t j = i;
-      for (; j > 0; --j) {
-        const int c = std::memcmp(first[j - 1].name + byte, moving.name + byte, kNameBytes - byte);
-        if (c < 0 || (c == 0 && IndexOf(first[j - 1]) < IndexOf(moving))) break;
-        first[j] = first[j - 1];
-      }
-      first[j] = moving;
+      for (; j > 0 && Before(moving, data[j - 1], byte); --j) data[j] = data[j - 1];
+      data[j] = moving;
     }
+    finish(data, n);
     return;
   }
-  // Eight bytes at a time, those after the name masked off.
-  for (;; byte += 8) {
+  // Eight bytes at a time; the last eight of the name end at its length.
+  for (;;) {
     if (byte >= kNameBytes) {
-      // Equal names, in file order.
-      std::sort(first, first + n,
-                [](const Entry& a, const Entry& b) { return IndexOf(a) < IndexOf(b); });
+      // Equal names, in file order: as they came, unless moved in place.
+      const auto by_index = [](const Entry& a, const Entry& b) { return IndexOf(a) < IndexOf(b); };
+      if (!std::is_sorted(data, data + n, by_index)) std::sort(data, data + n, by_index);
+      finish(data, n);
       return;
     }
-    const uint64_t mask =
-        byte + 8 <= kNameBytes ? ~uint64_t{0} : ~uint64_t{0} << (8 * (byte + 8 - kNameBytes));
-    const uint64_t word0 = BigEndianWord(first[0].name + byte);
+    const size_t at = std::min(byte, kNameBytes - 8);
+    const uint64_t word0 = BigEndianWord(data[0].name + at);
     uint64_t differ = 0;
-    for (size_t i = 1; i < n; ++i) differ |= BigEndianWord(first[i].name + byte) ^ word0;
-    differ &= mask;
+    for (size_t i = 1; i < n; ++i) differ |= BigEndianWord(data[i].name + at) ^ word0;
     if (differ != 0) {
-      byte += static_cast<size_t>(std::countl_zero(differ)) / 8;
+      byte = at + static_cast<size_t>(std::countl_zero(differ)) / 8;
       break;
     }
+    byte = at + 8;
   }
-  size_t count[256] = {};
-  for (size_t i = 0; i < n; ++i) ++count[first[i].name[byte]];
-  size_t head[256], end[256];
+  // Counted in two halves, so that the two can be moved into their runs
+  // side by side: two chains of moves instead of one.
+  const size_t half = n / 2;
+  size_t count[256] = {}, second[256] = {};
+  for (size_t i = 0; i < half; ++i) ++count[data[i].name[byte]];
+  for (size_t i = half; i < n; ++i) ++second[data[i].name[byte]];
+  size_t head[256], end[256], head2[256];
   size_t at = 0;
   for (int b = 0; b < 256; ++b) {
     head[b] = at;
+    head2[b] = at + count[b];
+    count[b] += second[b];
     at += count[b];
     end[b] = at;
   }
-  if (n <= spare_capacity_ && n > kInCache) {
-    // Out of place, through the spare block: no chains of dependent moves.
-    for (size_t i = 0; i < n; ++i) spare_[head[first[i].name[byte]]++] = first[i];
-    std::memcpy(first, spare_, n * sizeof(Entry));
-  } else {
-    InPlace(first, byte, head, end);
-  }
   size_t start = 0;
-  for (int b = 0; b < 256; ++b) {
-    if (count[b] > 1) SortFrom(first + start, count[b], byte + 1);
-    start += count[b];
+  if (other != nullptr && n > kInCache) {
+    for (size_t i = 0, j = half; i < half; ++i, ++j) {
+      other[head[data[i].name[byte]]++] = data[i];
+      other[head2[data[j].name[byte]]++] = data[j];
+    }
+    if (n % 2 != 0) other[head2[data[n - 1].name[byte]]++] = data[n - 1];
+    for (int b = 0; b < 256; ++b) {
+      if (count[b] > 0) SortFrom(other + start, data + start, !home, count[b], byte + 1);
+      start += count[b];
+    }
+  } else {
+    InPlace(data, byte, head, end);
+    for (int b = 0; b < 256; ++b) {
+      if (count[b] > 0) {
+        // Without room beside them (a run too large for the spare block,
+        // and so every run above it), a run may use the spare block.
+        Entry* room = other != nullptr              ? other + start
+                      : count[b] <= spare_capacity_ ? spare_
+                                                    : nullptr;
+        SortFrom(data + start, room, home, count[b], byte + 1);
+      }
+      start += count[b];
+    }
   }
 }
 
@@ -163,7 +207,8 @@ void SortedNames::Sort() {
   size_t start = 0;
   for (size_t r = 0; r < kRuns && start < size_; ++r) {
     const size_t end = end_[r];
-    if (end - start > 1) SortFrom(entries_ + start, end - start, 2);
+    const size_t n = end - start;
+    if (n > 1) SortFrom(entries_ + start, n <= spare_capacity_ ? spare_ : nullptr, true, n, 2);
     start = end;
   }
   spare_block_.Release();

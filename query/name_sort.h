@@ -78,7 +78,8 @@ class SortedNames {
     std::memcpy(&index, entry.index, 4);
     return index;
   }
-  void SortFrom(Entry* first, size_t n, size_t byte);
+  static bool Before(const Entry& a, const Entry& b, size_t byte);
+  void SortFrom(Entry* data, Entry* other, bool home, size_t n, size_t byte);
   static void InPlace(Entry* first, size_t byte, size_t* head, const size_t* end);
 
   LargeBlock block_, spare_block_;

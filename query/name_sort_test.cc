@@ -80,6 +80,21 @@ TEST(SortedNames, ManyEqualAndNearlyEqualNames) {
   EXPECT_EQ(Sorted(cards), StableSorted(cards));
 }
 
+TEST(SortedNames, RunsLargerThanTheSpareBlockAndDeepInTheNames) {
+  // All names in one run of their first two bytes, most of them beyond
+  // their 16th byte, many equal: runs are moved in place, then through the
+  // spare block, and back.
+  std::mt19937 random(7);
+  std::vector<CardRecord> cards(40000);
+  for (CardRecord& card : cards) {
+    std::string name = "Jensen, Anne-Kirsten";
+    if (random() % 3 != 0) name += " " + std::to_string(random() % 3000);
+    if (random() % 5 == 0) name += std::string(1, static_cast<char>(random() % 256));
+    card.Name = name;
+  }
+  EXPECT_EQ(Sorted(cards), StableSorted(cards));
+}
+
 TEST(SortedNames, ReserveRefusesWhatCannotBeNumbered) {
   SortedNames names;
   EXPECT_FALSE(names.Reserve(uint64_t{1} << 32));

@@ -23,8 +23,8 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, int value) {
-  std::fprintf(stderr, "line input: %s %d\n", what, value);
+[[noreturn]] void Fail(const char* what, size_t value) {
+  std::fprintf(stderr, "line input: %s %zu\n", what, value);
   std::abort();
 }
 
@@ -34,7 +34,7 @@ bool IsTyped(uint8_t c) { return c != 0 && c != 8 && c != 9 && c != 10 && c != 1
 
 void CheckText(const std::string& text, int capacity) {
   if (static_cast<int>(text.size()) > std::max(capacity, 0))
-    Fail("text over its capacity", capacity);
+    Fail("text over its capacity", static_cast<size_t>(capacity));
   if (text.size() > vimo::kMaxLineLength) Fail("text over the line length", text.size());
   for (char c : text)
     if (!IsTyped(static_cast<uint8_t>(c))) Fail("untyped byte in a text", static_cast<uint8_t>(c));
@@ -52,7 +52,7 @@ void CheckConsole() {
   const vimo::ScreenModel& s = p.screen;
   if (s.CursorColumn() < 1 || s.CursorColumn() > s.window().Width() || s.CursorRow() < 1 ||
       s.CursorRow() > s.window().Height())
-    Fail("cursor outside the window", s.CursorColumn());
+    Fail("cursor outside the window", static_cast<size_t>(s.CursorColumn()));
 }
 
 }  // namespace

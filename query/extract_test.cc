@@ -168,6 +168,7 @@ TEST_F(ExtractTest, EveryCardPassesThroughTheWorkingCard) {
   // working card holds the last card of the file afterwards, whose bytes
   // go on into cards typed later.
   std::vector<TestCard> cards;
+  cards.reserve(5000);
   for (int i = 0; i < 5000; ++i) cards.push_back({"N" + std::to_string(i), "", i % 7 ? "x" : "y"});
   WriteCards(cards);
   for (const char* search : {"y", "none"}) {

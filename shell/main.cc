@@ -1,4 +1,5 @@
 // vimo: the card-index manager. Takes no arguments but --help and --version.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "shell/main_loop.h"
 #include "shell/platform/console.h"
@@ -50,9 +52,17 @@ constexpr char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Messages in the locale's character set, like the screen.
+  const vimo::TerminalCharset charset = vimo::TerminalCharset::FromLocale();
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
+      // Line by line: the conversion is for the text of one line.
+      std::string_view help = kHelp;
+      while (!help.empty()) {
+        const size_t end = std::min(help.find('\n'), help.size());
+        std::printf("%s\n", charset.FromUtf8(help.substr(0, end)).c_str());
+        help.remove_prefix(std::min(end + 1, help.size()));
+      }
       return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -63,8 +73,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Messages on standard error in the locale's character set, like the screen.
-  const vimo::TerminalCharset charset = vimo::TerminalCharset::FromLocale();
   std::string error;
   std::unique_ptr<vimo::TerminalBackend> terminal = vimo::TerminalBackend::Open(&error);
   if (!terminal) {

@@ -228,12 +228,12 @@ bool KeyDecoder::Step(uint8_t byte) {
       } else if (IsAltKey(byte)) {
         Reset();
         AltKey(byte);
-      } else if (eight_bit_ && byte >= 0x80) {
-        Reset();  // ESC and a character: both dropped
-      } else if (byte >= 0xC2 && byte <= 0xF4) {
+      } else if (!eight_bit_ && byte >= 0xC2 && byte <= 0xF4) {
         StartUtf8(byte, /*after_escape=*/true);
       } else {
-        Reset();  // ESC and a key DOS has no ALT code for: both dropped
+        // ESC and a key DOS has no ALT code for, or ESC and a character of
+        // an 8-bit set: both dropped.
+        Reset();
       }
       return true;
 

@@ -21,3 +21,12 @@ code=0
 [[ $code == 1 ]] || fail "without a terminal: exit code $code"
 [[ $(cat err) == "vimo: standardind og standardud skal være en terminal" ]] ||
   fail "without a terminal: '$(cat err)'"
+
+# Under an 8-bit locale the help comes in its character set, line by line.
+if command -v localedef > /dev/null &&
+  localedef -i da_DK -f ISO-8859-1 "$E2E_DIR/da_DK.ISO-8859-1" 2> /dev/null; then
+  LOCPATH=$E2E_DIR LC_ALL=da_DK.ISO-8859-1 "$E2E_VIMO" --help > latin1 ||
+    fail "--help under ISO-8859-1: exit code $?"
+  grep -q $'Sk\xe6rmen skal v\xe6re mindst 80x25 tegn.$' latin1 ||
+    fail "--help under ISO-8859-1: '$(head -5 latin1 | od -c | head -5)'"
+fi

@@ -159,6 +159,19 @@ TEST(LoadDesign, AReadOnlyDesignFileIsReadNotDesignedAgain) {
   EXPECT_EQ(vc.RowText(2), " MIT KARTOTEK");
 }
 
+TEST(LoadDesign, ControlBytesInDesignedTextsShowAsGlyphs) {
+  // Typed as glyphs (or in a damaged file): none rings the bell or moves the
+  // cursor over the menu.
+  VirtualConsole vc;
+  DesignRecord record = MainMenuRecord(TestDesign{});
+  record.Heading = std::string_view("A\007B\010C\012D\015E", 9);
+  vc.disk.files["design.001"] = RecordBytes(record);
+  ShowMainMenu();
+  EXPECT_EQ(vc.RowText(2), " A•B◘C◙D♪E");
+  EXPECT_EQ(vc.bells, 0);
+  EXPECT_EQ(vc.RowText(3), "");
+}
+
 TEST(LoadDesign, DamagedLengthByteIsDrawnAtCapacity) {
   VirtualConsole vc;
   TestDesign design;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/screen_operations.h"
 #include "fuzz/standalone_main.h"
 #include "shell/platform/screen.h"
 #include "shell/terminal/terminal_renderer.h"
@@ -32,28 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   };
   while (i < size) {
-    switch (next() % 9) {
-      case 0: {
-        const int left = next() % 82, top = next() % 27, right = next() % 82, bottom = next() % 27;
-        screen.SetWindow(left, top, right, bottom);
-        break;
-      }
-      case 1: screen.MoveCursor(next() % 82, next() % 27); break;
-      case 2:
-        screen.SetTextColour(next());
-        screen.SetBackground(next());
-        break;
-      case 3: screen.ClearWindow(); break;
-      case 4: screen.ClearToRowEnd(); break;
-      case 5:
-        for (int n = next(); n > 0; --n) screen.Put(static_cast<uint8_t>(next()));
-        break;
-      case 6:
-        for (int n = next(); n > 0; --n) screen.PutGlyph(static_cast<uint8_t>(next()));
-        break;
-      case 7: renderer.Invalidate(); break;
-      default: frame(); break;
-    }
+    const int op = next() % (vimo::kScreenOperations + 2);
+    if (op == vimo::kScreenOperations) renderer.Invalidate();
+    else if (op == vimo::kScreenOperations + 1) frame();
+    else vimo::ApplyScreenOperation(screen, op, next, 82, 27);
   }
   frame();
   return 0;

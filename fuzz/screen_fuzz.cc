@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/screen_operations.h"
 #include "fuzz/standalone_main.h"
 #include "shell/platform/screen.h"
 
@@ -13,26 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t i = 0;
   auto next = [&]() -> int { return i < size ? data[i++] : 0; };
   while (i < size) {
-    switch (next() % 7) {
-      case 0: {
-        const int left = next() % 90, top = next() % 30, right = next() % 90, bottom = next() % 30;
-        screen.SetWindow(left, top, right, bottom);
-        break;
-      }
-      case 1: screen.MoveCursor(next() % 90, next() % 30); break;
-      case 2:
-        screen.SetTextColour(next());
-        screen.SetBackground(next());
-        break;
-      case 3: screen.ClearWindow(); break;
-      case 4: screen.ClearToRowEnd(); break;
-      case 5:
-        for (int n = next(); n > 0; --n) screen.Put(static_cast<uint8_t>(next()));
-        break;
-      default:
-        for (int n = next(); n > 0; --n) screen.PutGlyph(static_cast<uint8_t>(next()));
-        break;
-    }
+    vimo::ApplyScreenOperation(screen, next() % vimo::kScreenOperations, next, 90, 30);
     const vimo::Window& w = screen.window();
     if (w.left < 1 || w.top < 1 || w.right > vimo::kScreenColumns || w.bottom > vimo::kScreenRows ||
         w.left > w.right || w.top > w.bottom)

@@ -8,12 +8,12 @@ namespace vimo {
 
 void WriteAt(int column, int row, std::string_view text) {
   MoveCursor(column, row);
-  Write(text);
+  WriteGlyphs(text);
 }
 
 void WriteAt(int column, int row, std::initializer_list<std::string_view> texts) {
   MoveCursor(column, row);
-  for (std::string_view text : texts) Write(text);
+  for (std::string_view text : texts) WriteGlyphs(text);
 }
 
 void WritePlaced(std::span<const PlacedText> texts) {

@@ -15,7 +15,10 @@ struct PlacedText {
   std::string_view text;
 };
 
-// The text from (column, row) of the window.
+// The text from (column, row) of the window, every byte as its glyph: the
+// designed texts placed this way are the user's, and a byte such as 7 or 13
+// in them shows as • or ♪ instead of ringing or moving the cursor. None of
+// the program's own placed texts holds a control byte.
 void WriteAt(int column, int row, std::string_view text);
 // The texts one after the other from (column, row), as one pieced-together
 // line.

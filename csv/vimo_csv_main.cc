@@ -94,17 +94,22 @@ ssize_t ReadFull(int fd, char* buffer, size_t n) {
   return static_cast<ssize_t>(got);
 }
 
+// Appends everything left to read from `fd` to `out`; false on failure.
+bool ReadAll(int fd, size_t chunk_size, std::string& out) {
+  std::string chunk(chunk_size, '\0');
+  ssize_t got;
+  while ((got = ReadFull(fd, chunk.data(), chunk.size())) > 0) out.append(chunk.data(), got);
+  return got == 0;
+}
+
 // The labels of design.002 in the current directory, or the defaults.
 vimo::CardLabels CurrentLabels() {
   const int fd = open("design.002", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return vimo::DefaultCardLabels();
-  std::string bytes(4096, '\0');
   std::string all;
-  ssize_t got;
-  while ((got = ReadFull(fd, bytes.data(), bytes.size())) > 0) all.append(bytes.data(), got);
+  const bool read = ReadAll(fd, 4096, all);
   close(fd);
-  if (got < 0) return vimo::DefaultCardLabels();
-  return vimo::LabelsFromDesignFile(all);
+  return read ? vimo::LabelsFromDesignFile(all) : vimo::DefaultCardLabels();
 }
 
 // Opens a card file, which must be a regular file; -1 after saying why not.
@@ -171,16 +176,15 @@ int Export(const char* file) {
   return 0;
 }
 
+// "1 række", "2 rækker".
+std::string RowCount(size_t n) { return std::to_string(n) + (n == 1 ? " række" : " rækker"); }
+
 int Import(const char* file, bool skip_bad, bool header) {
   std::string csv;
   {
     struct stat in;
     if (fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode)) csv.reserve(in.st_size);
-    std::string chunk(1 << 20, '\0');
-    ssize_t got;
-    while ((got = ReadFull(STDIN_FILENO, chunk.data(), chunk.size())) > 0)
-      csv.append(chunk.data(), got);
-    if (got < 0) {
+    if (!ReadAll(STDIN_FILENO, 1 << 20, csv)) {
       Complain("standardind", ErrnoText(errno, vimo::kDiskReadError));
       return 1;
     }
@@ -193,9 +197,7 @@ int Import(const char* file, bool skip_bad, bool header) {
              "er den et kort, så brug --no-header");
   for (const std::string& bad : rows.bad_rows) Complain(file, bad);
   if (!rows.bad_rows.empty() && !skip_bad) {
-    Complain(file, std::to_string(rows.bad_rows.size()) +
-                       (rows.bad_rows.size() == 1 ? " række" : " rækker") +
-                       " afvist, intet er skrevet");
+    Complain(file, RowCount(rows.bad_rows.size()) + " afvist, intet er skrevet");
     return 1;
   }
 
@@ -227,8 +229,7 @@ int Import(const char* file, bool skip_bad, bool header) {
   }
   if (!rows.bad_rows.empty())
     Complain(file, std::to_string(rows.cards.size()) + " kort tilføjet, " +
-                       std::to_string(rows.bad_rows.size()) +
-                       (rows.bad_rows.size() == 1 ? " række" : " rækker") + " sprunget over");
+                       RowCount(rows.bad_rows.size()) + " sprunget over");
   return 0;
 }
 

@@ -132,11 +132,9 @@ void TextToCardField(std::string_view utf8, CountedString<30>& field, std::strin
     }
     const size_t start = i;
     const char32_t c = cp865_internal::DecodeUtf8(utf8.data(), utf8.size(), i);
-    const size_t size = i - start;
-    const bool malformed = (c == 0xFFFD && utf8.substr(start, size) != "\xEF\xBF\xBD") ||
-                           (size == 2 && c < 0x80) || (size == 3 && c < 0x800) ||
-                           (size == 4 && c < 0x10000);
-    if (malformed) {
+    // DecodeUtf8 gives U+FFFD for a malformed or overlong sequence, and
+    // then takes a single byte; U+FFFD written out takes three.
+    if (c == 0xFFFD && i - start == 1) {
       error = "ugyldig UTF-8";
       return;
     }

@@ -14,6 +14,27 @@ namespace {
 constexpr size_t kReadAhead = 256 * 1024;
 constexpr uint64_t kReadAlignment = 4096;
 
+// An advisory lock on a range of the file, held for the scope: a failure
+// that ends the run releases it too.
+class RangeLock {
+ public:
+  RangeLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive)
+      : file_(file),
+        offset_(offset),
+        length_(length),
+        held_(file.Lock(offset, length, exclusive)) {}
+  ~RangeLock() {
+    if (held_) file_.Unlock(offset_, length_);
+  }
+  RangeLock(const RangeLock&) = delete;
+  RangeLock& operator=(const RangeLock&) = delete;
+
+ private:
+  DiskFile& file_;
+  uint64_t offset_, length_;
+  bool held_;
+};
+
 }  // namespace
 
 RecordFile::~RecordFile() = default;
@@ -74,10 +95,12 @@ bool RecordFile::FillReadAhead() {
     buffer_capacity_ = wanted;
   }
   size_t got = 0;
-  // Shared: waits while another program writes a record in this range.
-  const bool locked = file_->Lock(start, wanted, /*exclusive=*/false);
-  const DiskError error = file_->ReadAt(start, buffer_.get(), wanted, &got);
-  if (locked) file_->Unlock(start, wanted);
+  DiskError error;
+  {
+    // Shared: waits while another program writes a record in this range.
+    const RangeLock lock(*file_, start, wanted, /*exclusive=*/false);
+    error = file_->ReadAt(start, buffer_.get(), wanted, &got);
+  }
   buffer_size_ = error ? 0 : got;
   buffer_start_ = start;
   if (error) Fail(error, "læsning af");
@@ -148,27 +171,16 @@ bool RecordFile::AppendRecord(const void* record) {
   const auto n = static_cast<uint64_t>(record_size_);
   buffer_size_ = 0;
   // The whole file, so that two programs appending at once take turns.
-  const bool locked = file_->Lock(0, 0, /*exclusive=*/true);
-  const auto unlock = [&] {
-    if (locked) file_->Unlock(0, 0);
-  };
-  if (!file_->StillNamed()) {
-    unlock();
-    return false;
-  }
+  const RangeLock lock(*file_, 0, 0, /*exclusive=*/true);
+  if (!file_->StillNamed()) return false;
   uint64_t size = 0;
-  if (const DiskError error = file_->Size(&size)) {
-    unlock();
-    Fail(error, "størrelsen af");
-  }
+  if (const DiskError error = file_->Size(&size)) Fail(error, "størrelsen af");
   // After the last whole record: a short tail is not a record and goes.
   const uint64_t at = size - size % n;
   if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), n)) {
     TakeBack(at);
-    unlock();
     Fail(error, "skrivning til");
   }
-  unlock();
   position_ = at + n;
   size_ = position_;
   return true;
@@ -179,23 +191,16 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   if (n < 0) Fail(kDiskReadError, "søgning i");
   const auto length = static_cast<size_t>(record_size_);
   const uint64_t at = static_cast<uint64_t>(n) * length;
-  const bool locked = file_->Lock(at, length, /*exclusive=*/true);
-  const auto unlock = [&] {
-    if (locked) file_->Unlock(at, length);
-  };
+  const RangeLock lock(*file_, at, length, /*exclusive=*/true);
   if (!file_->StillNamed()) {
-    unlock();
     buffer_size_ = 0;
     return Rewrite::kGone;
   }
   std::string stored(length, '\0');
   size_t got = 0;
-  if (const DiskError error = file_->ReadAt(at, stored.data(), length, &got)) {
-    unlock();
+  if (const DiskError error = file_->ReadAt(at, stored.data(), length, &got))
     Fail(error, "læsning af");
-  }
   if (got < length || std::memcmp(stored.data(), shown, length) != 0) {
-    unlock();
     buffer_size_ = 0;  // another program changed the file
     return Rewrite::kChanged;
   }
@@ -203,11 +208,9 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
     // What the failed write changed is put back; past a file-size limit it
     // changed nothing.
     (void)file_->WriteAt(at, stored.data(), length);
-    unlock();
     buffer_size_ = 0;
     Fail(error, "skrivning til");
   }
-  unlock();
   KeepInReadAhead(at, record, length);
   position_ = at + length;
   size_ = std::max(size_, position_);

@@ -11,6 +11,20 @@ type_line() {
   sleep 0.1
 }
 
+# From the menu, adds a card to kort.dat that does not fit: the run ends
+# with 101 and the terminal restored. $1 says what limits the write.
+add_card_ending_in_101() {
+  e2e_keys 2
+  e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+  type_line kort
+  e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
+  for field in "Olsen" "Torv 3" "Ry" "7"; do type_line "$field"; done
+  local code
+  code=$(e2e_wait_exit 15)
+  [[ $code == 101 ]] || fail "exit code $code $1, not 101"
+  e2e_expect_modes_restored
+}
+
 # --- A file-size limit: 8192 bytes, 86 cards (8170 bytes) already there.
 cards=$E2E_DIR/kort.dat
 e2e_add_card "$E2E_DIR/one.dat" "Hansen" "Gade 1" "By" 1
@@ -22,14 +36,7 @@ E2E_VIMO=$E2E_DIR/limited
 printf '#!/bin/sh\nulimit -f 16\nexec "%s" "$@"\n' "$real_vimo" > "$E2E_VIMO"
 chmod +x "$E2E_VIMO"
 e2e_start_at_menu
-e2e_keys 2
-e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line kort
-e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
-for field in "Olsen" "Torv 3" "Ry" "7"; do type_line "$field"; done
-code=$(e2e_wait_exit 15)
-[[ $code == 101 ]] || fail "exit code $code under a file-size limit, not 101"
-e2e_expect_modes_restored
+add_card_ending_in_101 "under a file-size limit"
 e2e_wait_for "køretidsfejl 101"
 cmp "$cards" "$E2E_DIR/before" >&2 || fail "part of the card that did not fit stayed in the file"
 e2e_tmux kill-server
@@ -140,14 +147,7 @@ exec sleep 600
 END_OF_RUNNER
   e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" sh "$E2E_DIR/full.sh"
   e2e_wait_for "Indtast ønske:" 15
-  e2e_keys 2
-  e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-  type_line kort
-  e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
-  for field in "Olsen" "Torv 3" "Ry" "7"; do type_line "$field"; done
-  code=$(e2e_wait_exit 15)
-  [[ $code == 101 ]] || fail "exit code $code on a full disk, not 101"
-  e2e_expect_modes_restored
+  add_card_ending_in_101 "on a full disk"
   cmp "$full/kort.dat" "$E2E_DIR/before" >&2 || fail "part of the card that did not fit stayed"
   unmount_full
 else

@@ -216,12 +216,8 @@ bool PosixPrinter::Write(std::string_view bytes) {
         idle = now_idle;
       }
       if (ready) continue;  // a hang-up shows in the next write
-      if (!command_.empty()) {
-        EndCommand();
-        CloseChannel();
-      } else {
-        CloseChannel();
-      }
+      if (!command_.empty()) EndCommand();
+      CloseChannel();
       failure_ = "printeren tog ikke imod i " + std::to_string(patience_ms / 1000) + " s";
       return false;
     }

@@ -164,6 +164,12 @@ void WriteSearchLine(std::string_view search) {
   Write(search);
 }
 
+// The cards whose text field at `field_offset` is exactly `search`.
+void ExtractByField(std::string_view search, size_t field_offset) {
+  ListMatchingCards([&] { WriteSearchLine(search); },
+                    [&](const char* card) { return CardText(card, field_offset) == search; });
+}
+
 }  // namespace
 
 void ExtractMenu() {
@@ -186,17 +192,11 @@ void ShowExtractFrame() {
 }
 
 void ExtractByField3(CountedString<30> search) {
-  ListMatchingCards([&] { WriteSearchLine(search); },
-                    [&](const char* card) {
-                      return CardText(card, offsetof(CardRecord, Field3)) == search.View();
-                    });
+  ExtractByField(search, offsetof(CardRecord, Field3));
 }
 
 void ExtractByField2(CountedString<30> search) {
-  ListMatchingCards([&] { WriteSearchLine(search); },
-                    [&](const char* card) {
-                      return CardText(card, offsetof(CardRecord, Field2)) == search.View();
-                    });
+  ExtractByField(search, offsetof(CardRecord, Field2));
 }
 
 void ExtractByNumber(double low, double high) {

@@ -27,6 +27,13 @@ std::string CardFileBytes(const std::vector<TestCard>& cards, char padding) {
   return bytes;
 }
 
+std::string NumberedCards(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i)
+    bytes += CardBytes({"Kort " + std::to_string(i), "Gade", "By", static_cast<int16_t>(i)});
+  return bytes;
+}
+
 FreshCardRun RunOnFreshCardFile(void (*command)(), const std::string& bytes,
                                 const std::function<void(VirtualConsole&)>& script) {
   FreshCardRun run{{}, std::make_unique<VirtualConsole>()};

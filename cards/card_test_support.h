@@ -35,6 +35,8 @@ CardRecord MakeCard(const TestCard& card, char padding = kZeroPadding);
 std::string CardBytes(const TestCard& card, char padding = kZeroPadding);
 // The cards back to back: a card file.
 std::string CardFileBytes(const std::vector<TestCard>& cards, char padding = kZeroPadding);
+// `count` cards "Kort 1", "Kort 2", ... in "Gade", "By", numbered 1, 2, ...
+std::string NumberedCards(int count);
 
 // Another program on the same directory, writing with a handle of its own.
 inline void WriteAsAnotherProgram(MemoryDisk& disk, const std::string& name, uint64_t offset,

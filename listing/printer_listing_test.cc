@@ -41,14 +41,6 @@ std::string SmallFilePrintout() {
   return out;
 }
 
-// Cards "Kort 1", "Kort 2", ... numbered 1, 2, ...
-std::string NumberedCards(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i)
-    bytes += CardBytes({"Kort " + std::to_string(i), "Gade", "By", static_cast<int16_t>(i)});
-  return bytes;
-}
-
 class PrinterListingTest : public ::testing::Test {
  protected:
   PrinterListingTest() { InstallDesignFiles(vc.disk); }

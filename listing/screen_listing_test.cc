@@ -16,14 +16,6 @@ namespace {
 
 const std::string kRule(80, '-');
 
-// Cards "Kort 1", "Kort 2", ... numbered 1, 2, ...
-std::string NumberedCards(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i)
-    bytes += CardBytes({"Kort " + std::to_string(i), "Gade", "By", static_cast<int16_t>(i)});
-  return bytes;
-}
-
 // The number of characters of a UTF-8 text.
 int Characters(const std::string& utf8) {
   int n = 0;

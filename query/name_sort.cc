@@ -37,7 +37,7 @@ bool SortedNames::Reserve(uint64_t count) {
   block_.Release();
   entries_ = nullptr;
   next_ = end_ = nullptr;
-  capacity_ = size_ = counted_ = 0;
+  size_ = counted_ = 0;
   if (count > std::numeric_limits<uint32_t>::max()) return false;
   const auto n = static_cast<size_t>(count);
   if (!block_.Allocate(BytesFor(n))) return false;
@@ -45,7 +45,6 @@ bool SortedNames::Reserve(uint64_t count) {
   next_ = static_cast<uint32_t*>(block_.data());
   end_ = next_ + kRuns;
   entries_ = reinterpret_cast<Entry*>(end_ + kRuns);
-  capacity_ = n;
   return true;
 }
 

@@ -90,7 +90,6 @@ class SortedNames {
   uint32_t* next_ = nullptr;
   uint32_t* end_ = nullptr;
   size_t counted_ = 0;
-  size_t capacity_ = 0;
   size_t size_ = 0;
 };
 

@@ -43,12 +43,6 @@ class Conversion {
   iconv_t cd_;
 };
 
-GlyphTable Utf8Glyphs() {
-  GlyphTable glyphs;
-  for (int b = 0; b < 256; ++b) AppendUtf8(kCp865ToUnicode[b], glyphs[b]);
-  return glyphs;
-}
-
 bool IsPlainAscii(const std::string& codeset) {
   return codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" ||
          codeset == "US-ASCII";
@@ -56,7 +50,16 @@ bool IsPlainAscii(const std::string& codeset) {
 
 }  // namespace
 
-TerminalCharset::TerminalCharset() : glyphs_(std::make_shared<const GlyphTable>(Utf8Glyphs())) {}
+const std::shared_ptr<const GlyphTable>& Utf8GlyphTable() {
+  static const std::shared_ptr<const GlyphTable> table = [] {
+    auto glyphs = std::make_shared<GlyphTable>();
+    for (int b = 0; b < 256; ++b) AppendUtf8(kCp865ToUnicode[b], (*glyphs)[b]);
+    return glyphs;
+  }();
+  return table;
+}
+
+TerminalCharset::TerminalCharset() : glyphs_(Utf8GlyphTable()) {}
 
 std::optional<TerminalCharset> TerminalCharset::EightBit(const std::string& codeset) {
   Conversion to_set(codeset, "UTF-8"), from_set("UTF-8", codeset);

@@ -24,6 +24,9 @@ using GlyphTable = std::array<std::string, 256>;
 // The code page 865 byte of each typed byte of an 8-bit set; -1 for none.
 using TypedTable = std::array<int16_t, 256>;
 
+// The UTF-8 bytes of each code page 865 byte's glyph, built once.
+const std::shared_ptr<const GlyphTable>& Utf8GlyphTable();
+
 class TerminalCharset {
  public:
   // UTF-8.

@@ -1,7 +1,5 @@
 #include "shell/terminal/terminal_renderer.h"
 
-#include "shell/platform/cp865.h"
-
 namespace vimo {
 namespace {
 
@@ -75,8 +73,7 @@ void TerminalRenderer::DrawRun(const ScreenModel& screen, int row, int first, in
     const Cell& cell = screen.At(column, row);
     SetAttributes({cell.fg, cell.bg}, out);
     // Every byte shows as its glyph, so nothing drawn is ever a control code.
-    if (codes_.glyphs) out += (*codes_.glyphs)[cell.ch];
-    else AppendUtf8(kCp865ToUnicode[cell.ch], out);
+    out += (*codes_.glyphs)[cell.ch];
     shown[column - 1] = cell;
   }
   cursor_row_ = row;

@@ -38,8 +38,8 @@ struct TerminalCodes {
   // scroll it (automatic margins that cannot be switched off and no
   // delayed wrap); that cell is then left alone.
   bool last_cell_safe = true;
-  // The bytes for each code page 865 byte; null for UTF-8.
-  std::shared_ptr<const GlyphTable> glyphs;
+  // The bytes for each code page 865 byte.
+  std::shared_ptr<const GlyphTable> glyphs = Utf8GlyphTable();
 
   // Fills `text`, `text_bold` and `background` for a terminal with
   // `colours` colours. `ansi_fg` / `ansi_bg` give the bytes for an ANSI

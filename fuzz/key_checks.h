@@ -3,12 +3,14 @@
 #ifndef VIMO_FUZZ_KEY_CHECKS_H_
 #define VIMO_FUZZ_KEY_CHECKS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 
 #include "shell/platform/key_codes.h"
+#include "shell/terminal/key_decoder.h"
 
 namespace vimo {
 
@@ -47,6 +49,23 @@ inline void CheckAndDrop(std::deque<uint8_t>& keys) {
     if (!IsScanCode(keys.front())) Fail("scan code", keys.front());
     keys.pop_front();
   }
+}
+
+// Feeds `size` typed bytes, the byte `timeout` standing for "the escape
+// delay passed", checking the keys as they come; then the delay passes and
+// nothing may be held any longer.
+inline void FeedAndCheck(KeyDecoder& decoder, const uint8_t* data, size_t size, uint8_t timeout) {
+  std::deque<uint8_t> keys;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == timeout) decoder.Timeout();
+    else decoder.Feed(data[i]);
+    decoder.TakeKeys(keys);
+    CheckAndDrop(keys);
+  }
+  decoder.Timeout();
+  if (decoder.Pending()) Fail("still pending after the delay", 0);
+  decoder.TakeKeys(keys);
+  CheckAndDrop(keys);
 }
 
 }  // namespace vimo

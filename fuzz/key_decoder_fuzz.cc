@@ -21,16 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte is the value that stands for "the escape delay passed".
   const uint8_t timeout = data[0];
   vimo::KeyDecoder decoder;
-  std::deque<uint8_t> keys;
-  for (size_t i = 1; i < size; ++i) {
-    if (data[i] == timeout) decoder.Timeout();
-    else decoder.Feed(data[i]);
-    decoder.TakeKeys(keys);
-    vimo::CheckAndDrop(keys);
-  }
-  decoder.Timeout();
-  if (decoder.Pending()) vimo::Fail("still pending after the delay", 0);
-  decoder.TakeKeys(keys);
-  vimo::CheckAndDrop(keys);
+  vimo::FeedAndCheck(decoder, data + 1, size - 1, timeout);
   return 0;
 }

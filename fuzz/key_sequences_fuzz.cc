@@ -65,17 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder.Timeout();
   decoder.TakeKeys(keys);
   vimo::CheckAndDrop(keys);
-  while (i < size) {
-    const uint8_t b = next();
-    if (b == timeout) decoder.Timeout();
-    else decoder.Feed(b);
-    decoder.TakeKeys(keys);
-    vimo::CheckAndDrop(keys);
-  }
-  decoder.Timeout();
-  if (decoder.Pending()) vimo::Fail("still pending after the delay", 0);
-  decoder.TakeKeys(keys);
-  vimo::CheckAndDrop(keys);
+  vimo::FeedAndCheck(decoder, data + i, size - i, timeout);
   for (const auto& [bytes, scan_code] : added) vimo::ExpectDecodes(decoder, bytes, scan_code);
   return 0;
 }

@@ -16,6 +16,10 @@
 namespace vimo {
 namespace {
 
+// What an xterm is sent when the terminal is given back: attributes off,
+// margins back, cursor shown, ALT as before, and the prompt below row 25.
+constexpr char kGivenBack[] = "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l\033[25;1H\r\n";
+
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
@@ -31,6 +35,25 @@ class TerminalOverPty : public ::testing::Test {
   void TearDown() override {
     close(master_);
     close(slave_);
+  }
+
+  // Forks a child that takes the terminal over, shows "Klar" and then runs
+  // `idle` for good; returns once "Klar" has come (at once if fork failed).
+  template <typename Idle>
+  pid_t ForkShowingKlar(Idle idle) {
+    const pid_t child = fork();
+    if (child == 0) {
+      std::string error;
+      auto t = OpenTerminal(slave_, slave_, "xterm-256color", &error);
+      if (!t) _exit(99);
+      ScreenModel screen;
+      screen.Put("Klar");
+      t->Present(screen);
+      idle(*t);
+      _exit(0);
+    }
+    if (child > 0) DrainUntil("Klar");
+    return child;
   }
 
   std::unique_ptr<TerminalBackend> Open() {
@@ -102,9 +125,7 @@ TEST_F(TerminalOverPty, TakesOverAndGivesBackTheTerminal) {
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(before_, after));
-  // Attributes off, margins back, cursor shown, ALT as before, and the
-  // prompt below row 25.
-  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l\033[25;1H\r\n");
+  EXPECT_EQ(Drain(), kGivenBack);
 }
 
 TEST_F(TerminalOverPty, DecodesKeysWithTheEscapeDelay) {
@@ -211,23 +232,15 @@ TEST_F(TerminalOverPty, SignalHandlersComeAndGoWithTheTerminal) {
 }
 
 TEST_F(TerminalOverPty, SignalRestoresTheTerminalAndEndsTheProgram) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string error;
-    auto t = OpenTerminal(slave_, slave_, "xterm-256color", &error);
-    if (!t) _exit(99);
-    ScreenModel screen;
-    screen.Put("Klar");
-    t->Present(screen);
+  const pid_t child = ForkShowingKlar([](TerminalBackend&) {
     for (;;) pause();
-  }
-  DrainUntil("Klar");
+  });
+  ASSERT_GE(child, 0);
   ASSERT_EQ(kill(child, SIGTERM), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l\033[25;1H\r\n");
+  EXPECT_EQ(Drain(), kGivenBack);
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(before_, after));
@@ -236,24 +249,16 @@ TEST_F(TerminalOverPty, SignalRestoresTheTerminalAndEndsTheProgram) {
 // A suspend gives the terminal back as at the end (metaSendsEscape reset
 // among it); the resume takes it over again, the mode set once more.
 TEST_F(TerminalOverPty, SuspendAndResumeResetAndSetMetaSendsEscape) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string error;
-    auto t = OpenTerminal(slave_, slave_, "xterm-256color", &error);
-    if (!t) _exit(99);
-    ScreenModel screen;
-    screen.Put("Klar");
-    t->Present(screen);
+  const pid_t child = ForkShowingKlar([](TerminalBackend& t) {
     std::deque<uint8_t> keys;
-    for (;;) t->WaitForKeys(-1, keys);
-  }
-  DrainUntil("Klar");
+    for (;;) t.WaitForKeys(-1, keys);
+  });
+  ASSERT_GE(child, 0);
   ASSERT_EQ(kill(child, SIGTSTP), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
   EXPECT_TRUE(WIFSTOPPED(status)) << status;
-  EXPECT_EQ(Drain(), "\033(B\033[m\033[?7h\033[?12l\033[?25h\033[?1036l\033[25;1H\r\n");
+  EXPECT_EQ(Drain(), kGivenBack);
   ASSERT_EQ(kill(child, SIGCONT), 0);
   const std::string resumed = DrainUntil("Klar");
   EXPECT_EQ(resumed.rfind("\033[?7l\033[?1036h", 0), 0u) << resumed;

@@ -12,25 +12,6 @@
 namespace vimo {
 namespace {
 
-// The UTF-8 form of every code page 865 byte, as the screen shows it.
-struct Glyph {
-  uint8_t size;
-  char bytes[4];
-};
-const std::array<Glyph, 256>& GlyphTable() {
-  static const std::array<Glyph, 256> table = [] {
-    std::array<Glyph, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      std::string utf8;
-      AppendUtf8(kCp865ToUnicode[b], utf8);
-      t[b].size = static_cast<uint8_t>(utf8.size());
-      std::memcpy(t[b].bytes, utf8.data(), utf8.size());
-    }
-    return t;
-  }();
-  return table;
-}
-
 // The code page 865 byte of each character up to the last one the code page
 // holds, or -1: the inverse of the screen's table, as UnicodeToCp865 gives it.
 constexpr char32_t kTableEnd = 0x2670;
@@ -48,12 +29,9 @@ const std::array<int16_t, kTableEnd>& ByteTable() {
 }
 
 void AppendText(const CountedString<30>& text, std::string& out) {
-  const std::array<Glyph, 256>& glyphs = GlyphTable();
+  const std::array<std::string, 256>& glyphs = Cp865Utf8Glyphs();
   const size_t start = out.size();
-  for (char b : text.View()) {
-    const Glyph& g = glyphs[static_cast<uint8_t>(b)];
-    out.append(g.bytes, g.size);
-  }
+  for (char b : text.View()) out += glyphs[static_cast<uint8_t>(b)];
   const std::string_view written(out.data() + start, out.size() - start);
   if (CsvNeedsQuotes(written)) {
     const std::string plain(written);

@@ -20,10 +20,20 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+const std::array<std::string, 256>& Cp865Utf8Glyphs() {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> table;
+    for (int b = 0; b < 256; ++b) AppendUtf8(kCp865ToUnicode[b], table[b]);
+    return table;
+  }();
+  return glyphs;
+}
+
 std::string Cp865ToUtf8(std::string_view bytes) {
+  const std::array<std::string, 256>& glyphs = Cp865Utf8Glyphs();
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) AppendUtf8(kCp865ToUnicode[static_cast<uint8_t>(b)], out);
+  for (char b : bytes) out += glyphs[static_cast<uint8_t>(b)];
   return out;
 }
 

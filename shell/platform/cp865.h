@@ -1,8 +1,9 @@
 // Code page 865: the byte set of every text the program shows and stores.
 //
 // Texts live in memory and on disk as code page 865 bytes. The terminal
-// speaks Unicode, so the screen translates each byte through this table on
-// the way out and each typed character back on the way in. Program texts are
+// speaks Unicode or an 8-bit set of its locale, so the screen translates each
+// byte through this table on the way out and each typed character back on
+// the way in. Program texts are
 // written in the source as UTF-8 literals with the `_cp` suffix, which turns
 // them into code page 865 bytes at compile time.
 #ifndef VIMO_SHELL_PLATFORM_CP865_H_
@@ -34,6 +35,10 @@ constexpr std::optional<uint8_t> UnicodeToCp865(char32_t c) {
 
 // Appends the UTF-8 form of `c` to `out`.
 void AppendUtf8(char32_t c, std::string& out);
+
+// The UTF-8 form of each byte's glyph, built once: what the screen, the
+// terminal and exported texts show for the byte.
+const std::array<std::string, 256>& Cp865Utf8Glyphs();
 
 // The screen form of code page 865 bytes, as UTF-8.
 std::string Cp865ToUtf8(std::string_view bytes);

@@ -51,11 +51,10 @@ bool IsPlainAscii(const std::string& codeset) {
 }  // namespace
 
 const std::shared_ptr<const GlyphTable>& Utf8GlyphTable() {
-  static const std::shared_ptr<const GlyphTable> table = [] {
-    auto glyphs = std::make_shared<GlyphTable>();
-    for (int b = 0; b < 256; ++b) AppendUtf8(kCp865ToUnicode[b], (*glyphs)[b]);
-    return glyphs;
-  }();
+  // The code page's own table, shared without owning it: it lives for the
+  // whole run.
+  static const std::shared_ptr<const GlyphTable> table(std::shared_ptr<const GlyphTable>(),
+                                                       &Cp865Utf8Glyphs());
   return table;
 }
 

@@ -42,17 +42,17 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "cards/card_record.h"
-#include "design/design_record.h"
 #include "edit/find_update.h"
 #include "listing/screen_listing.h"
+#include "platform/cp865.h"
+#include "platform/platform.h"
+#include "platform/posix_disk.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/platform.h"
-#include "shell/platform/posix_disk.h"
+#include "records/card_record.h"
+#include "records/design_record.h"
 #include "shell/program_state.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/virtual_console.h"
 
 extern char** environ;
 

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/platform/console.h"
-#include "shell/platform/platform.h"
-#include "shell/platform/printer.h"
-#include "shell/terminal/terminal_backend.h"
-#include "shell/testing/memory_disk.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/printer.h"
+#include "terminal/terminal.h"
+#include "testing/memory_disk.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct Report {
 
 Report PollKeyWaiting(double seconds) {
   std::string error;
-  auto terminal = vimo::TerminalBackend::Open(&error);
+  auto terminal = vimo::Terminal::Open(&error);
   if (!terminal) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(1);

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/testing/pty_io.h"
+#include "testing/pty_io.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "shell/platform/screen.h"
-#include "shell/terminal/key_decoder.h"
-#include "shell/terminal/terminal_renderer.h"
-#include "shell/testing/terminal_check.h"
+#include "platform/screen.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_renderer.h"
+#include "testing/terminal_check.h"
 
 namespace vimo {
 namespace {

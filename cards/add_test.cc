@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "cards/card_file.h"
-#include "cards/card_test_support.h"
-#include "design/design_test_support.h"
-#include "shell/platform/console.h"
-#include "shell/platform/run_error.h"
+#include "platform/console.h"
+#include "platform/run_error.h"
 #include "shell/program_state.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/card_test_support.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "cards/card_number.h"
-#include "shell/platform/console.h"
-#include "shell/platform/line_input.h"
+#include "platform/console.h"
+#include "platform/line_input.h"
 
 namespace vimo {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/file_search.h"
-#include "shell/platform/line_input.h"
-#include "shell/platform/memory.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/file_search.h"
+#include "platform/line_input.h"
+#include "platform/memory.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

@@ -1,6 +1,6 @@
 #include "cards/card_number.h"
 
-#include "shell/platform/numbers.h"
+#include "platform/numbers.h"
 
 namespace vimo {
 

@@ -6,9 +6,9 @@
 #include "cards/card_entry.h"
 #include "cards/card_file.h"
 #include "design/labels.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/line_input.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/line_input.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

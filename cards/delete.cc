@@ -3,11 +3,11 @@
 #include <string>
 
 #include "cards/card_file.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/line_input.h"
-#include "shell/platform/record_file.h"
-#include "shell/platform/run_error.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/line_input.h"
+#include "platform/record_file.h"
+#include "platform/run_error.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "design/design_test_support.h"
-#include "shell/platform/console.h"
-#include "shell/testing/virtual_console.h"
+#include "platform/console.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "cards/card_number.h"
 #include "csv/csv_text.h"
-#include "design/design_record.h"
-#include "shell/platform/cp865.h"
+#include "platform/cp865.h"
+#include "records/design_record.h"
 
 namespace vimo {
 namespace {

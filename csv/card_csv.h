@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cards/card_record.h"
+#include "records/card_record.h"
 
 namespace vimo {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "design/design_record.h"
-#include "shell/platform/cp865.h"
+#include "platform/cp865.h"
+#include "records/design_record.h"
 
 namespace vimo {
 namespace {

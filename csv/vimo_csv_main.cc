@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cards/card_record.h"
 #include "csv/card_csv.h"
-#include "shell/platform/file_lock.h"
-#include "shell/platform/run_error.h"
+#include "platform/file_lock.h"
+#include "platform/run_error.h"
+#include "records/card_record.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "design/design_file.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/line_input.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/line_input.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

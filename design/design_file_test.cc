@@ -5,16 +5,15 @@
 #include <cstring>
 
 #include "design/colours.h"
-#include "design/design_test_support.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
-#include "shell/main_loop.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/run_error.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/run_error.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {
@@ -316,17 +315,11 @@ TEST(WriteDesign, AnInterruptedEditorLeavesNoDraft) {
   }
 }
 
-// A draft that a killed program left is removed when the program starts;
-// the editor meanwhile never takes an existing name for its draft.
-TEST(WriteDesign, StaleDraftsGoAtTheStart) {
+// The editor never takes an existing name for its draft, not even one that
+// looks like a draft another program left.
+TEST(WriteDesign, ADraftNameInUseIsNeverTaken) {
   VirtualConsole vc;
   InstallDesignFiles(vc.disk);
-  vc.disk.files[".design.001.tmp"] = "stale";
-  vc.disk.files[".design.003.tmp.1"] = "stale";
-  vc.disk.files[".design.txt"] = "not a draft";
-  EXPECT_TRUE(vc.Run(RunProgram).script_exhausted);
-  EXPECT_EQ(Drafts(vc.disk), std::vector<std::string>{".design.txt"});
-
   vc.disk.files[".design.001.tmp"] = "planted";
   TypeMenuTexts(vc);
   const RunResult r = vc.Run(EditMainMenu);

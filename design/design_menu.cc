@@ -3,8 +3,8 @@
 #include "design/colours.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -4,9 +4,9 @@
 
 #include "cards/card_file.h"
 #include "cards/card_number.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/line_input.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/line_input.h"
 #include "shell/program_state.h"
 
 namespace vimo {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "cards/card_record.h"
-#include "shell/platform/counted_string.h"
+#include "records/card_record.h"
+#include "records/counted_string.h"
 
 namespace vimo {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cards/card_test_support.h"
 #include "edit/browse_change.h"
 #include "edit/find_update.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/card_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "cards/card_test_support.h"
-#include "design/design_test_support.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "shell/program_state.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/card_test_support.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <deque>
 
-#include "shell/platform/key_codes.h"
-#include "shell/terminal/key_decoder.h"
+#include "platform/key_codes.h"
+#include "terminal/key_decoder.h"
 
 namespace vimo {
 

@@ -14,7 +14,7 @@
 
 #include "fuzz/key_checks.h"
 #include "fuzz/standalone_main.h"
-#include "shell/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -14,7 +14,7 @@
 
 #include "fuzz/key_checks.h"
 #include "fuzz/standalone_main.h"
-#include "shell/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace vimo {
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "fuzz/standalone_main.h"
-#include "shell/platform/console.h"
-#include "shell/platform/line_input.h"
-#include "shell/platform/platform.h"
-#include "shell/testing/program_check.h"
-#include "shell/testing/virtual_console.h"
+#include "platform/console.h"
+#include "platform/line_input.h"
+#include "platform/platform.h"
+#include "testing/program_check.h"
+#include "testing/virtual_console.h"
 
 namespace {
 

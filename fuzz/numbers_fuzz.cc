@@ -9,7 +9,7 @@
 
 #include "cards/card_number.h"
 #include "fuzz/standalone_main.h"
-#include "shell/platform/numbers.h"
+#include "platform/numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "design/design_test_support.h"
 #include "fuzz/standalone_main.h"
+#include "platform/cp865.h"
+#include "platform/key_codes.h"
 #include "shell/main_loop.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/key_codes.h"
-#include "shell/testing/program_check.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/design_test_support.h"
+#include "testing/program_check.h"
+#include "testing/virtual_console.h"
 
 namespace {
 

@@ -17,20 +17,20 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "cards/card_record.h"
 #include "design/colours.h"
-#include "design/design_test_support.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
 #include "fuzz/standalone_main.h"
 #include "listing/printer_listing.h"
 #include "listing/screen_listing.h"
+#include "platform/console.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
-#include "shell/platform/console.h"
+#include "records/card_record.h"
 #include "shell/program_state.h"
-#include "shell/testing/program_check.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/design_test_support.h"
+#include "testing/program_check.h"
+#include "testing/virtual_console.h"
 
 namespace {
 

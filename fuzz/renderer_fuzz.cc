@@ -10,9 +10,9 @@
 
 #include "fuzz/screen_operations.h"
 #include "fuzz/standalone_main.h"
-#include "shell/platform/screen.h"
-#include "shell/terminal/terminal_renderer.h"
-#include "shell/testing/terminal_check.h"
+#include "platform/screen.h"
+#include "terminal/terminal_renderer.h"
+#include "testing/terminal_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t i = 0;

@@ -7,7 +7,7 @@
 
 #include "fuzz/screen_operations.h"
 #include "fuzz/standalone_main.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vimo::ScreenModel screen;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 
 namespace vimo {
 

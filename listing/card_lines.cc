@@ -1,8 +1,8 @@
 #include "listing/card_lines.h"
 
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/numbers.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/numbers.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cards/card_record.h"
+#include "records/card_record.h"
 
 namespace vimo {
 

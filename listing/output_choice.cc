@@ -4,8 +4,8 @@
 #include "design/colours.h"
 #include "listing/printer_listing.h"
 #include "listing/screen_listing.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

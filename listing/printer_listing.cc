@@ -5,13 +5,13 @@
 #include <string>
 
 #include "cards/card_file.h"
-#include "cards/card_record.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/printer.h"
-#include "shell/platform/run_error.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/printer.h"
+#include "platform/run_error.h"
+#include "records/card_record.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

@@ -6,8 +6,8 @@
 #include "cards/card_file.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "cards/card_file.h"
-#include "cards/card_record.h"
 #include "design/labels.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/key_codes.h"
-#include "shell/platform/line_input.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/key_codes.h"
+#include "platform/line_input.h"
+#include "records/card_record.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

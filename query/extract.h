@@ -2,7 +2,7 @@
 #ifndef VIMO_QUERY_EXTRACT_H_
 #define VIMO_QUERY_EXTRACT_H_
 
-#include "shell/platform/counted_string.h"
+#include "records/counted_string.h"
 
 namespace vimo {
 

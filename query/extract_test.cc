@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cards/card_test_support.h"
-#include "design/design_test_support.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
 #include "shell/program_state.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/card_test_support.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

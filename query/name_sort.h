@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "cards/card_record.h"
-#include "shell/platform/memory.h"
+#include "platform/memory.h"
+#include "records/card_record.h"
 
 namespace vimo {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "cards/card_file.h"
-#include "cards/card_record.h"
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/memory.h"
-#include "shell/platform/run_error.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/memory.h"
+#include "platform/run_error.h"
+#include "records/card_record.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "cards/card_test_support.h"
-#include "design/design_test_support.h"
-#include "shell/platform/cp865.h"
-#include "shell/platform/platform.h"
-#include "shell/platform/posix_disk.h"
+#include "platform/cp865.h"
+#include "platform/platform.h"
+#include "platform/posix_disk.h"
 #include "shell/program_state.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/card_test_support.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

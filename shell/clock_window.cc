@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

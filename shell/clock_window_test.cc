@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "design/design_test_support.h"
+#include "platform/console.h"
 #include "shell/main_loop.h"
-#include "shell/platform/console.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "design/design_test_support.h"
+#include "platform/console.h"
 #include "shell/clock_window.h"
 #include "shell/main_loop.h"
-#include "shell/platform/console.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/posix_disk.h"
+#include "platform/posix_printer.h"
+#include "platform/run_error.h"
 #include "shell/main_loop.h"
-#include "shell/platform/console.h"
-#include "shell/platform/platform.h"
-#include "shell/platform/posix_disk.h"
-#include "shell/platform/posix_printer.h"
-#include "shell/platform/run_error.h"
 #include "shell/program_state.h"
-#include "shell/terminal/terminal_backend.h"
-#include "shell/terminal/terminal_charset.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_charset.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  std::unique_ptr<vimo::TerminalBackend> terminal = vimo::TerminalBackend::Open(&error);
+  std::unique_ptr<vimo::Terminal> terminal = vimo::Terminal::Open(&error);
   if (!terminal) {
     std::fprintf(stderr, "vimo: %s\n", charset.FromUtf8(error).c_str());
     return 1;

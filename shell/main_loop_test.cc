@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "design/design_test_support.h"
-#include "shell/platform/console.h"
+#include "platform/console.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/design_test_support.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {
@@ -107,6 +107,21 @@ TEST_F(MainLoopTest, LowerCaseLettersAndTypedScanCodesWorkLikeTheirKeys) {
   vc.Key('o').Idle(100).Key('8');
   EXPECT_FALSE(vc.Run(MainLoop).script_exhausted);
   EXPECT_EQ(vc.keys_left(), 0u);
+}
+
+// A draft that a killed program left in the middle of an editor is removed
+// when the program starts; other files that begin alike stay.
+TEST(ProgramStart, StaleDraftsGo) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  vc.disk.files[".design.001.tmp"] = "stale";
+  vc.disk.files[".design.003.tmp.1"] = "stale";
+  vc.disk.files[".design.txt"] = "not a draft";
+  EXPECT_TRUE(vc.Run(RunProgram).script_exhausted);
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : vc.disk.files)
+    if (name.rfind(".design.", 0) == 0) left.push_back(name);
+  EXPECT_EQ(left, std::vector<std::string>{".design.txt"});
 }
 
 }  // namespace

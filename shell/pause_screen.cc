@@ -1,7 +1,7 @@
 #include "shell/pause_screen.h"
 
-#include "shell/platform/console.h"
-#include "shell/platform/cp865.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
 #include "shell/screen_helpers.h"
 
 namespace vimo {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "cards/card_record.h"
-#include "design/design_record.h"
-#include "shell/platform/counted_string.h"
-#include "shell/platform/record_file.h"
+#include "platform/record_file.h"
+#include "records/card_record.h"
+#include "records/counted_string.h"
+#include "records/design_record.h"
 
 namespace vimo {
 

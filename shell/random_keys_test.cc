@@ -20,13 +20,13 @@
 #include <random>
 #include <string>
 
-#include "cards/card_test_support.h"
-#include "design/design_test_support.h"
+#include "platform/key_codes.h"
 #include "shell/main_loop.h"
-#include "shell/platform/key_codes.h"
-#include "shell/testing/program_check.h"
-#include "shell/testing/terminal_check.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/card_test_support.h"
+#include "testing/design_test_support.h"
+#include "testing/program_check.h"
+#include "testing/terminal_check.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/platform/console.h"
+#include "platform/console.h"
 #include "shell/program_state.h"
-#include "shell/testing/virtual_console.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {

@@ -1,0 +1,42 @@
+// The program's use of the machine's memory.
+#ifndef VIMO_PLATFORM_MEMORY_H_
+#define VIMO_PLATFORM_MEMORY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace vimo {
+
+// Gives the memory freed since the last call back to the system, so a
+// command that held much leaves the program as small as it was.
+void ReleaseFreeMemory();
+
+// A large block of memory taken straight from the system and given back to
+// it when destroyed, in large pages where the system has them, so that
+// filling it costs few page faults. Its bytes are zero until written.
+class LargeBlock {
+ public:
+  LargeBlock() = default;
+  LargeBlock(LargeBlock&& other) noexcept { *this = std::move(other); }
+  LargeBlock& operator=(LargeBlock&& other) noexcept;
+  ~LargeBlock() { Release(); }
+
+  // Takes `bytes` bytes in place of any held; false when the system cannot
+  // give them (nothing is held then).
+  bool Allocate(size_t bytes);
+  void Release();
+  void* data() const { return data_; }
+
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The bytes the system can give without swapping or taking them from other
+// programs; the largest value when it cannot tell.
+uint64_t AvailableMemory();
+
+}  // namespace vimo
+
+#endif  // VIMO_PLATFORM_MEMORY_H_

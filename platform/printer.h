@@ -1,0 +1,56 @@
+// The printer channel: a text channel whose bytes pass unchanged.
+#ifndef VIMO_PLATFORM_PRINTER_H_
+#define VIMO_PLATFORM_PRINTER_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vimo {
+
+// How long a printer may take nothing (no byte taken, a job's command not
+// ended) before the listing fails with a device write fault.
+inline constexpr int kPrinterStallLimitMs = 30000;
+
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  // Sends the bytes; false while the printer is not ready or when it failed.
+  virtual bool Write(std::string_view bytes) = 0;
+  // The listing is complete: a job-based printer prints it. False when the
+  // job failed.
+  virtual bool EndJob() = 0;
+  // What went wrong in the last failed Write or EndJob, for the report;
+  // empty when there is nothing to add.
+  virtual std::string Failure() const { return {}; }
+
+  // Called about once a second while a Write or EndJob waits, with how long
+  // the printer has taken nothing (milliseconds).
+  using WaitNotice = std::function<void(int64_t idle_ms)>;
+  void SetWaitNotice(WaitNotice notice) { notice_ = std::move(notice); }
+
+ protected:
+  void NoticeWait(int64_t idle_ms) const {
+    if (notice_) notice_(idle_ms);
+  }
+
+ private:
+  WaitNotice notice_;
+};
+
+// The test write: reports whether the printer took the bytes.
+bool PrinterTestWrite(std::string_view bytes);
+
+// Printer writes of a listing. A failure ends the run with error 160.
+void Print(std::string_view bytes);
+void PrintNumber(int64_t value, int width = 0);
+void PrintLineEnd();  // bytes 13, 10
+
+// Ends the printed job; a job that failed ends the run with error 160.
+void PrinterEndJob();
+
+}  // namespace vimo
+
+#endif  // VIMO_PLATFORM_PRINTER_H_

@@ -1,0 +1,270 @@
+#include "platform/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/run_error.h"
+
+namespace vimo {
+namespace {
+
+// Reads of 256 KiB at offsets that are multiples of 4 KiB: as fast from the
+// page cache as the standard tools read, and still within the CPU's cache.
+constexpr size_t kReadAhead = 256 * 1024;
+constexpr uint64_t kReadAlignment = 4096;
+
+// An advisory lock on a range of the file, held for the scope: a failure
+// that ends the run releases it too.
+class RangeLock {
+ public:
+  RangeLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive)
+      : file_(file),
+        offset_(offset),
+        length_(length),
+        held_(file.Lock(offset, length, exclusive)) {}
+  ~RangeLock() {
+    if (held_) file_.Unlock(offset_, length_);
+  }
+  RangeLock(const RangeLock&) = delete;
+  RangeLock& operator=(const RangeLock&) = delete;
+
+ private:
+  DiskFile& file_;
+  uint64_t offset_, length_;
+  bool held_;
+};
+
+}  // namespace
+
+RecordFile::~RecordFile() = default;
+
+DiskError RecordFile::OpenWith(Mode mode, int record_size) {
+  file_.reset();
+  buffer_size_ = 0;
+  Disk& disk = *CurrentPlatform().disk;
+  std::unique_ptr<DiskFile> file;
+  DiskError error;
+  switch (mode) {
+    case Mode::kCreate: error = disk.Create(name_, &file); break;
+    case Mode::kTemporary: error = disk.CreateTemporary(std::string(name_), &name_, &file); break;
+    default: error = disk.Open(name_, mode == Mode::kReadWrite, &file); break;
+  }
+  uint64_t size = 0;
+  if (!error) error = file->Size(&size);
+  if (error) return error;
+  file_ = std::move(file);
+  record_size_ = record_size;
+  position_ = 0;
+  size_ = size;
+  return {};
+}
+
+DiskError RecordFile::OpenRecordFile(int record_size) {
+  return OpenWith(Mode::kReadWrite, record_size);
+}
+DiskError RecordFile::OpenRecordFileForReading(int record_size) {
+  return OpenWith(Mode::kRead, record_size);
+}
+DiskError RecordFile::CreateRecordFile(int record_size) {
+  return OpenWith(Mode::kCreate, record_size);
+}
+DiskError RecordFile::CreateTemporaryRecordFile(std::string_view prefix, int record_size) {
+  name_ = prefix;
+  return OpenWith(Mode::kTemporary, record_size);
+}
+
+void RecordFile::Fail(DiskError error, std::string_view operation) const {
+  RunError(error, operation, name_);
+}
+
+void RecordFile::RequireOpen(std::string_view operation) const {
+  if (!file_) Fail(kFileNotOpen, operation);
+}
+
+// Fills the read-ahead buffer from the aligned offset at or before the
+// position. Returns whether it holds a whole record at the position.
+bool RecordFile::FillReadAhead() {
+  const auto need = static_cast<size_t>(record_size_);
+  const uint64_t start = position_ - position_ % kReadAlignment;
+  const auto lead = static_cast<size_t>(position_ - start);
+  const size_t wanted = std::max(kReadAhead, lead + need);
+  if (buffer_capacity_ < wanted) {
+    buffer_size_ = 0;
+    buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
+    buffer_capacity_ = wanted;
+  }
+  size_t got = 0;
+  DiskError error;
+  {
+    // Shared: waits while another program writes a record in this range.
+    const RangeLock lock(*file_, start, wanted, /*exclusive=*/false);
+    error = file_->ReadAt(start, buffer_.get(), wanted, &got);
+  }
+  buffer_size_ = error ? 0 : got;
+  buffer_start_ = start;
+  if (error) Fail(error, "læsning af");
+  return got >= lead + need;
+}
+
+// Fills the read-ahead buffer when the record is not in it, then reads it.
+void RecordFile::ReadAhead(void* record) {
+  RequireOpen("læsning af");
+  const auto need = static_cast<size_t>(record_size_);
+  if (position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) {
+    if (!FillReadAhead()) Fail(kDiskReadError, "læsning af");
+  }
+  std::copy_n(buffer_.get() + (position_ - buffer_start_), need, static_cast<char*>(record));
+  position_ += need;
+}
+
+size_t RecordFile::PeekRecords(const char** records) {
+  if (NoWholeRecordLeft()) return 0;
+  const auto need = static_cast<uint64_t>(record_size_);
+  // A file that another program cut since it was counted ends where it
+  // now ends (one that grows is only read as far as it was counted).
+  if ((position_ < buffer_start_ || position_ + need > buffer_start_ + buffer_size_) &&
+      !FillReadAhead()) {
+    size_ = std::min(size_, buffer_start_ + buffer_size_);
+    return 0;
+  }
+  const uint64_t in_buffer = buffer_start_ + buffer_size_ - position_;
+  *records = buffer_.get() + (position_ - buffer_start_);
+  return static_cast<size_t>(std::min(in_buffer, size_ - position_) / need);
+}
+
+// The bytes written at `at` replace the read-ahead's copy of them, so the
+// records after them are still read from it.
+void RecordFile::KeepInReadAhead(uint64_t at, const void* bytes, size_t n) {
+  const uint64_t from = std::max(at, buffer_start_);
+  const uint64_t to = std::min(at + n, buffer_start_ + buffer_size_);
+  if (from < to) {
+    std::copy_n(static_cast<const char*>(bytes) + (from - at), to - from,
+                buffer_.get() + (from - buffer_start_));
+  }
+}
+
+// Cuts back what a failed write added beyond `length`; a failure to do so
+// leaves the failure of the write to be reported.
+void RecordFile::TakeBack(uint64_t length) {
+  uint64_t now = 0;
+  if (!file_->Size(&now) && now > length) (void)file_->Truncate(length);
+}
+
+void RecordFile::WriteRecord(const void* record) {
+  RequireOpen("skrivning til");
+  const auto n = static_cast<size_t>(record_size_);
+  uint64_t before = 0;
+  if (const DiskError error = file_->Size(&before)) Fail(error, "størrelsen af");
+  if (const DiskError error = file_->WriteAt(position_, static_cast<const char*>(record), n)) {
+    buffer_size_ = 0;
+    TakeBack(std::max(before, position_));
+    Fail(error, "skrivning til");
+  }
+  KeepInReadAhead(position_, record, n);
+  position_ += n;
+  size_ = std::max(before, position_);
+}
+
+bool RecordFile::AppendRecord(const void* record) {
+  RequireOpen("skrivning til");
+  const auto n = static_cast<uint64_t>(record_size_);
+  buffer_size_ = 0;
+  // The whole file, so that two programs appending at once take turns.
+  const RangeLock lock(*file_, 0, 0, /*exclusive=*/true);
+  if (!file_->StillNamed()) return false;
+  uint64_t size = 0;
+  if (const DiskError error = file_->Size(&size)) Fail(error, "størrelsen af");
+  // After the last whole record: a short tail is not a record and goes.
+  const uint64_t at = size - size % n;
+  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), n)) {
+    TakeBack(at);
+    Fail(error, "skrivning til");
+  }
+  position_ = at + n;
+  size_ = position_;
+  return true;
+}
+
+RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, const void* record) {
+  RequireOpen("skrivning til");
+  if (n < 0) Fail(kDiskReadError, "søgning i");
+  const auto length = static_cast<size_t>(record_size_);
+  const uint64_t at = static_cast<uint64_t>(n) * length;
+  const RangeLock lock(*file_, at, length, /*exclusive=*/true);
+  if (!file_->StillNamed()) {
+    buffer_size_ = 0;
+    return Rewrite::kGone;
+  }
+  std::string stored(length, '\0');
+  size_t got = 0;
+  if (const DiskError error = file_->ReadAt(at, stored.data(), length, &got))
+    Fail(error, "læsning af");
+  if (got < length || std::memcmp(stored.data(), shown, length) != 0) {
+    buffer_size_ = 0;  // another program changed the file
+    return Rewrite::kChanged;
+  }
+  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), length)) {
+    // What the failed write changed is put back; past a file-size limit it
+    // changed nothing.
+    (void)file_->WriteAt(at, stored.data(), length);
+    buffer_size_ = 0;
+    Fail(error, "skrivning til");
+  }
+  KeepInReadAhead(at, record, length);
+  position_ = at + length;
+  size_ = std::max(size_, position_);
+  return Rewrite::kWritten;
+}
+
+void RecordFile::SeekRecord(int64_t n) {
+  RequireOpen("søgning i");
+  if (n < 0) Fail(kDiskReadError, "søgning i");
+  position_ = static_cast<uint64_t>(n) * static_cast<uint64_t>(record_size_);
+}
+
+int64_t RecordFile::RecordCount() {
+  RequireOpen("størrelsen af");
+  if (const DiskError error = file_->Size(&size_)) Fail(error, "størrelsen af");
+  return static_cast<int64_t>(size_ / static_cast<uint64_t>(record_size_));
+}
+
+int64_t RecordFile::RecordPosition() const {
+  RequireOpen("positionen i");
+  return static_cast<int64_t>(position_ / static_cast<uint64_t>(record_size_));
+}
+
+bool RecordFile::AtEnd() {
+  RequireOpen("slutningen af");
+  return position_ >= size_;
+}
+
+bool RecordFile::NoWholeRecordLeft() {
+  RequireOpen("slutningen af");
+  return position_ + static_cast<uint64_t>(record_size_) > size_;
+}
+
+void RecordFile::CloseRecordFile() {
+  RequireOpen("lukning af");
+  std::unique_ptr<DiskFile> file = std::move(file_);
+  buffer_.reset();
+  buffer_capacity_ = 0;
+  buffer_size_ = 0;
+  if (const DiskError error = file->Close()) Fail(error, "lukning af");
+}
+
+DiskError RemoveFile(std::string_view name) { return CurrentPlatform().disk->Remove(name); }
+
+DiskError RenameFile(std::string_view from, std::string_view to) {
+  return CurrentPlatform().disk->Rename(from, to);
+}
+
+DiskError CheckReplaceable(std::string_view name) {
+  std::unique_ptr<DiskFile> file;
+  const DiskError error = CurrentPlatform().disk->Open(name, /*writable=*/true, &file);
+  if (error == kFileNotFound) return {};
+  if (error) return error;
+  return file->Close();
+}
+
+}  // namespace vimo

@@ -79,7 +79,7 @@ class MemoryDisk : public Disk {
   std::multiset<std::string>& open_names() { return open_names_; }
 
  private:
-  DiskError CreateExactly(const std::string& name, std::unique_ptr<DiskFile>* file);
+  DiskError CreateExactly(const std::string& key, std::unique_ptr<DiskFile>* file);
 
   std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
   std::map<std::string, uint64_t> ids_;

@@ -33,18 +33,29 @@ class CardFileTest : public ::testing::Test {
   VirtualConsole vc;
 };
 
+// Names ending in ".dat" in any case are card files, shown as they are
+// spelt on the disk.
 TEST_F(CardFileTest, ListCardFilesShowsOnlyCardFilesInNameOrder) {
   vc.disk.files["b.dat"] = "";
   vc.disk.files["a.dat"] = "";
   vc.disk.files["c.DAT"] = "";
+  vc.disk.files["KUNDER.DAT"] = "";
+  vc.disk.files
+      ["\x92"
+       "BLE.Dat"] = "";  // ÆBLE.Dat
   vc.disk.files["notes.txt"] = "";
+  vc.disk.files["dat"] = "";
+  vc.disk.files["x.DATA"] = "";
   vc.disk.files[".dat"] = "";
   ListCardFiles();
   EXPECT_EQ(vc.Text(65, 5, 5), "FILER");
   EXPECT_EQ(vc.Text(65, 8, 4), ".dat");
-  EXPECT_EQ(vc.Text(65, 9, 5), "a.dat");
-  EXPECT_EQ(vc.Text(65, 10, 5), "b.dat");
-  EXPECT_EQ(vc.RowText(11), "");
+  EXPECT_EQ(vc.Text(65, 9, 10), "KUNDER.DAT");
+  EXPECT_EQ(vc.Text(65, 10, 5), "a.dat");
+  EXPECT_EQ(vc.Text(65, 11, 5), "b.dat");
+  EXPECT_EQ(vc.Text(65, 12, 5), "c.DAT");
+  EXPECT_EQ(vc.Text(65, 13, 8), "ÆBLE.Dat");
+  EXPECT_EQ(vc.RowText(14), "");
 }
 
 // A file name holding the glyphs of bytes 7, 8, 10 and 13 (the bell,

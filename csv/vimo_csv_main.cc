@@ -16,6 +16,7 @@
 
 #include "csv/card_csv.h"
 #include "platform/file_lock.h"
+#include "platform/posix_disk.h"
 #include "platform/run_error.h"
 #include "records/card_record.h"
 
@@ -104,7 +105,7 @@ bool ReadAll(int fd, size_t chunk_size, std::string& out) {
 
 // The labels of design.002 in the current directory, or the defaults.
 vimo::CardLabels CurrentLabels() {
-  const int fd = open("design.002", O_RDONLY | O_CLOEXEC);
+  const int fd = open(vimo::PathOnDisk("design.002").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return vimo::DefaultCardLabels();
   std::string all;
   const bool read = ReadAll(fd, 4096, all);
@@ -113,9 +114,11 @@ vimo::CardLabels CurrentLabels() {
 }
 
 // Opens a card file, which must be a regular file; -1 after saying why not.
+// A file whose name differs in case only (KUNDER.DAT) is the one opened.
 int OpenCardFile(const char* file, int flags, vimo::RunErrorCode fallback, struct stat& st) {
   // Without blocking, so that a named pipe under the name cannot hang us.
-  const int fd = open(file, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd =
+      open(vimo::PathOnDisk(file).c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
   const int error = fd < 0 ? errno : EISDIR;
   if (fd >= 0) close(fd);

@@ -1,13 +1,18 @@
 #include "design/design_file.h"
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "design/colours.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
+#include "platform/disk.h"
+#include "platform/name_case.h"
 #include "platform/platform.h"
 #include "platform/record_file.h"
 #include "platform/run_error.h"
@@ -62,9 +67,10 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
 
 namespace {
 
-// The prefix of the editor's temporary files: ".design.001.tmp" and so on.
-std::string DraftPrefix(const DesignLayout& layout) {
-  return "." + std::string(layout.file_name) + ".tmp";
+// The prefix of the editor's temporary files beside the design file named
+// `file_name`: ".design.001.tmp" and so on.
+std::string DraftPrefix(std::string_view file_name) {
+  return "." + std::string(file_name) + ".tmp";
 }
 
 // The editor's draft, removed on every way out but its rename into place.
@@ -89,27 +95,42 @@ class Draft {
 
 void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   RecordFile& file = State.DesignFile;
+  // A design file whose name differs in case only (DESIGN.001) is replaced
+  // under its own name, and the draft is named after it.
+  const std::string target = CurrentPlatform().disk->NameOnDisk(layout.file_name);
   // Both the draft and the file it replaces must be writable before the
   // first question, so a failure comes before the user has typed anything.
   if (const DiskError error =
-          file.CreateTemporaryRecordFile(DraftPrefix(layout), kDesignRecordSize))
+          file.CreateTemporaryRecordFile(DraftPrefix(target), kDesignRecordSize))
     RunError(error, "oprettelse af", layout.file_name);
   Draft draft(file.name());
-  if (const DiskError error = CheckReplaceable(layout.file_name))
+  if (const DiskError error = CheckReplaceable(target))
     RunError(error, "oprettelse af", layout.file_name);
   edit();
   file.WriteRecord(&State.Design);
   // Renamed while still open: an open draft is in use, and no program
   // starting meanwhile takes it for a stale one.
-  if (const DiskError error = RenameFile(draft.name(), layout.file_name))
+  if (const DiskError error = RenameFile(draft.name(), target))
     RunError(error, "omdøbning til", layout.file_name);
   draft.Placed();
   file.CloseRecordFile();
 }
 
 void RemoveStaleDrafts() {
-  for (const DesignLayout* layout : {&MainMenuDesign, &LabelDesign, &ColourDesign})
-    CurrentPlatform().disk->RemoveStaleTemporaries(DraftPrefix(*layout));
+  // The drafts of design files of any case: ".design.001.tmp" and
+  // ".DESIGN.001.tmp" alike.
+  Disk& disk = *CurrentPlatform().disk;
+  const std::vector<std::string> names = disk.List();
+  std::set<std::string> prefixes;
+  for (const DesignLayout* layout : {&MainMenuDesign, &LabelDesign, &ColourDesign}) {
+    const std::string prefix = DraftPrefix(layout->file_name);
+    prefixes.insert(prefix);
+    for (const std::string& name : names) {
+      const std::string_view spelt = std::string_view(name).substr(0, prefix.size());
+      if (SameNameIgnoringCase(spelt, prefix)) prefixes.emplace(spelt);
+    }
+  }
+  for (const std::string& prefix : prefixes) disk.RemoveStaleTemporaries(prefix);
 }
 
 }  // namespace vimo

@@ -9,6 +9,7 @@
 #include "design/main_menu_texts.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
+#include "platform/name_case.h"
 #include "platform/run_error.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -64,6 +65,43 @@ TEST(FirstStart, NotFoundLinesStayUntilTheEditorClears) {
   EXPECT_EQ(vc.Text(6, 6, 42), "Filen 'design.003' (farver) er ikke fundet");
   EXPECT_EQ(vc.Text(6, 7, 30), "Tryk på en tast og vælg farver");
   EXPECT_EQ(vc.Text(26, 24, 33), "Tryk på en tast for at forsætte..");
+}
+
+// Design files spelt in capitals, as a DOS floppy copied on Linux gives
+// them, are read without a first-run flow and replaced under their own
+// names; a missing one is made in small letters.
+TEST(FirstStart, DesignFilesInCapitalsAreTheDesign) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  for (const char* name : {"design.001", "design.003"}) {
+    vc.disk.files[FoldNameCase(name)] = vc.disk.Bytes(name);
+    vc.disk.files.erase(name);
+  }
+  vc.disk.files["Design.002"] = vc.disk.Bytes("design.002");
+  vc.disk.files.erase("design.002");
+  const RunResult r = vc.Run([] {
+    MainColours();
+    LoadColours();
+    ShowMainMenu();
+  });
+  ASSERT_FALSE(r.script_exhausted);  // no design was asked for
+  EXPECT_EQ(vc.Text(2, 2, 12), "MIT KARTOTEK");
+  EXPECT_EQ(vc.CellAt(2, 2), (Cell{'M', 14, 1}));
+
+  static bool draft_named_after_it;
+  vc.Line("Kunde").Then([&vc] { draft_named_after_it = vc.disk.Exists(".Design.002.tmp"); });
+  vc.Line("Gade").Line("By").Line("Tlf");
+  ASSERT_FALSE(vc.Run(EditLabels).script_exhausted);
+  EXPECT_TRUE(draft_named_after_it);
+  EXPECT_EQ(vc.disk.Bytes("Design.002").substr(21, 6), "\x05Kunde");
+
+  vc.disk.files.erase("DESIGN.001");
+  vc.Key(' ');
+  TypeMenuTexts(vc);
+  ASSERT_FALSE(vc.Run(ShowMainMenu).script_exhausted);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : vc.disk.files) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"DESIGN.003", "Design.002", "design.001"}));
 }
 
 TEST(ColourEditor, ScreenAndRangeChecks) {

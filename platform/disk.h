@@ -86,6 +86,12 @@ class Disk {
   virtual void RemoveStaleTemporaries(std::string_view prefix) = 0;
   // The names of the regular files, in name order.
   virtual std::vector<std::string> List() = 0;
+  // The name under which `name` stands on the disk: `name` itself when a
+  // file has exactly that name; else the first in byte order of the files
+  // whose names equal it regardless of the case of letters (ASCII and the
+  // code page 865 letters with two cases); else `name`. Open, Create,
+  // Remove and Rename resolve their names through it.
+  virtual std::string NameOnDisk(std::string_view name) = 0;
 };
 
 // Whether `name` may be used at all: a plain name in the current directory.

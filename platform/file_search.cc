@@ -1,6 +1,7 @@
 #include "platform/file_search.h"
 
 #include "platform/disk.h"
+#include "platform/name_case.h"
 #include "platform/platform.h"
 
 namespace vimo {
@@ -9,8 +10,9 @@ std::optional<std::string> SearchFirst(std::string_view pattern) {
   Platform& p = CurrentPlatform();
   p.search_results.clear();
   p.search_next = 0;
+  const std::string folded = FoldNameCase(pattern);
   for (std::string& found : p.disk->List())
-    if (MatchesWildcard(pattern, found)) p.search_results.push_back(std::move(found));
+    if (MatchesWildcard(folded, FoldNameCase(found))) p.search_results.push_back(std::move(found));
   return SearchNext();
 }
 

@@ -9,8 +9,9 @@
 namespace vimo {
 
 // Starts a search for the regular files whose names match `pattern` ("*"
-// and "?" wildcards, letter case as the file system spells it) and gives
-// the first in name order; nothing when none matches.
+// and "?" wildcards; letters match regardless of case, as in
+// Disk::NameOnDisk) and gives the first in name order, spelt as the file
+// system spells it; nothing when none matches.
 std::optional<std::string> SearchFirst(std::string_view pattern);
 // The next name of the search; nothing when none is left.
 std::optional<std::string> SearchNext();

@@ -14,9 +14,11 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "platform/cp865.h"
 #include "platform/file_lock.h"
+#include "platform/name_case.h"
 #include "platform/run_error.h"
 
 namespace vimo {
@@ -58,6 +60,39 @@ bool StatBeneath(int dir_fd, const char* path, struct stat* st) {
   const bool ok = ::fstat(fd, st) == 0;
   ::close(fd);
   return ok;
+}
+
+// The entry of the directory `dir_fd` that stands for `utf8_name` (see
+// Disk::NameOnDisk). Letters are compared in code page 865, so only names
+// that code page 865 spells are taken as case variants, and only regular
+// files (or links to them beneath the directory); an entry of exactly the
+// name is taken whatever it is.
+std::string CaseVariantIn(int dir_fd, const std::string& utf8_name) {
+  struct stat st;
+  if (::fstatat(dir_fd, utf8_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return utf8_name;
+  const std::string name = FileNameToCp865(utf8_name);
+  if (Cp865ToUtf8(name) != utf8_name) return utf8_name;
+  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return utf8_name;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return utf8_name;
+  }
+  std::optional<std::string> best;  // code page 865
+  std::string best_entry;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string candidate = FileNameToCp865(entry->d_name);
+    if (!SameNameIgnoringCase(candidate, name) || (best && *best <= candidate) ||
+        Cp865ToUtf8(candidate) != entry->d_name)
+      continue;
+    if (!StatBeneath(dir_fd, entry->d_name, &st) || !S_ISREG(st.st_mode)) continue;
+    best = std::move(candidate);
+    best_entry = entry->d_name;
+  }
+  ::closedir(dir);
+  return best ? best_entry : utf8_name;
 }
 
 // The temporary files of this run, for RemoveTemporariesAtSignal: a slot is
@@ -188,18 +223,18 @@ DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<
 }
 
 DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
-  return OpenWith(name, writable ? O_RDWR : O_RDONLY, file);
+  return OpenWith(NameOnDisk(name), writable ? O_RDWR : O_RDONLY, file);
 }
 
 DiskError PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
-  return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, file);
+  return OpenWith(NameOnDisk(name), O_RDWR | O_CREAT | O_TRUNC, file);
 }
 
 // Removing and renaming work on the directory entries themselves: a link is
 // removed or renamed, never what it leads to.
 DiskError PosixDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  const std::string path = Cp865ToUtf8(name);
+  const std::string path = Cp865ToUtf8(NameOnDisk(name));
   if (::unlinkat(dir_fd_, path.c_str(), 0) != 0) return RunErrorFromErrno(errno, kFileAccessDenied);
   ForgetTemporary(dir_fd_, path);
   return {};
@@ -207,8 +242,8 @@ DiskError PosixDisk::Remove(std::string_view name) {
 
 DiskError PosixDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
-  const std::string path = Cp865ToUtf8(from);
-  if (::renameat(dir_fd_, path.c_str(), dir_fd_, Cp865ToUtf8(to).c_str()) != 0)
+  const std::string path = Cp865ToUtf8(NameOnDisk(from));
+  if (::renameat(dir_fd_, path.c_str(), dir_fd_, Cp865ToUtf8(NameOnDisk(to)).c_str()) != 0)
     return RunErrorFromErrno(errno, kFileAccessDenied);
   ForgetTemporary(dir_fd_, path);
   return {};
@@ -290,6 +325,26 @@ std::vector<std::string> PosixDisk::List() {
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string PosixDisk::NameOnDisk(std::string_view name) {
+  if (!IsPlainFileName(name)) return std::string(name);
+  const std::string path = Cp865ToUtf8(name);
+  const std::string found = CaseVariantIn(dir_fd_, path);
+  return found == path ? std::string(name) : FileNameToCp865(found);
+}
+
+std::string PathOnDisk(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const size_t base_at = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string base(path.substr(base_at));
+  if (!IsPlainFileName(base)) return std::string(path);
+  const std::string dir = base_at == 0 ? "." : std::string(path.substr(0, base_at));
+  const int dir_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return std::string(path);
+  std::string found = std::string(path.substr(0, base_at)) + CaseVariantIn(dir_fd, base);
+  ::close(dir_fd);
+  return found;
 }
 
 }  // namespace vimo

@@ -30,6 +30,7 @@ class PosixDisk : public Disk {
                             std::unique_ptr<DiskFile>* file) override;
   void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
+  std::string NameOnDisk(std::string_view name) override;
 
   // Removes the temporary files of this run that are still there. Only
   // async-signal-safe calls: for a handler of a signal that ends the run.
@@ -43,6 +44,10 @@ class PosixDisk : public Disk {
 
   int dir_fd_;
 };
+
+// A path as a command line gives it (UTF-8): the same path with its last
+// part resolved in its directory as Disk::NameOnDisk resolves a name.
+std::string PathOnDisk(std::string_view path);
 
 }  // namespace vimo
 

@@ -110,18 +110,22 @@ TEST_F(MainLoopTest, LowerCaseLettersAndTypedScanCodesWorkLikeTheirKeys) {
 }
 
 // A draft that a killed program left in the middle of an editor is removed
-// when the program starts; other files that begin alike stay.
+// when the program starts, also the draft of a design file spelt in capitals
+// (DESIGN.002); other files that begin alike stay.
 TEST(ProgramStart, StaleDraftsGo) {
   VirtualConsole vc;
   InstallDesignFiles(vc.disk);
   vc.disk.files[".design.001.tmp"] = "stale";
   vc.disk.files[".design.003.tmp.1"] = "stale";
   vc.disk.files[".design.txt"] = "not a draft";
+  vc.disk.files[".DESIGN.002.tmp.1"] = "stale";
+  vc.disk.files[".Design.003.tmp"] = "stale";
+  vc.disk.files[".DESIGN.txt"] = "not a draft";
   EXPECT_TRUE(vc.Run(RunProgram).script_exhausted);
   std::vector<std::string> left;
   for (const auto& [name, bytes] : vc.disk.files)
-    if (name.rfind(".design.", 0) == 0) left.push_back(name);
-  EXPECT_EQ(left, std::vector<std::string>{".design.txt"});
+    if (name.rfind(".design.", 0) == 0 || name.rfind(".D", 0) == 0) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{".DESIGN.txt", ".design.txt"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/name_case.h"
 #include "platform/run_error.h"
 
 namespace vimo {
@@ -150,9 +151,16 @@ uint64_t MemoryDisk::FileId(const std::string& name) {
   return it->second;
 }
 
+std::string MemoryDisk::NameOnDisk(std::string_view name) {
+  if (!IsPlainFileName(name) || Exists(std::string(name))) return std::string(name);
+  for (const auto& [found, bytes] : files)  // in byte order
+    if (SameNameIgnoringCase(found, name)) return found;
+  return std::string(name);
+}
+
 DiskError MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
-  const std::string key(name);
   if (!IsPlainFileName(name)) return kPathNotFound;
+  const std::string key = NameOnDisk(name);
   if (!Exists(key)) return kFileNotFound;
   if (writable && read_only.count(key)) return kFileAccessDenied;
   *file = std::make_unique<MemoryFile>(this, key, open_files_, writable);
@@ -160,8 +168,11 @@ DiskError MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr
 }
 
 DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
-  const std::string key(name);
   if (!IsPlainFileName(name)) return kPathNotFound;
+  return CreateExactly(NameOnDisk(name), file);
+}
+
+DiskError MemoryDisk::CreateExactly(const std::string& key, std::unique_ptr<DiskFile>* file) {
   if (read_only.count(key)) return kFileAccessDenied;
   if (!Exists(key)) ids_.erase(key);  // a new file
   files[key].clear();
@@ -171,22 +182,24 @@ DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* f
 
 DiskError MemoryDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  if (files.erase(std::string(name)) == 0) return kFileNotFound;
-  ids_.erase(std::string(name));
+  const std::string key = NameOnDisk(name);
+  if (files.erase(key) == 0) return kFileNotFound;
+  ids_.erase(key);
   return {};
 }
 
 DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
   if (fail_renames) return kFileAccessDenied;
-  auto it = files.find(std::string(from));
+  auto it = files.find(NameOnDisk(from));
   if (it == files.end()) return kFileNotFound;
+  const std::string target = NameOnDisk(to);
   std::string data = std::move(it->second);
   const uint64_t id = FileId(it->first);
+  ids_.erase(it->first);
   files.erase(it);
-  ids_.erase(std::string(from));
-  files[std::string(to)] = std::move(data);
-  ids_[std::string(to)] = id;
+  files[target] = std::move(data);
+  ids_[target] = id;
   return {};
 }
 
@@ -194,7 +207,8 @@ DiskError MemoryDisk::CreateTemporary(std::string_view prefix, std::string* name
                                       std::unique_ptr<DiskFile>* file) {
   std::string candidate(prefix);
   for (int n = 1; Exists(candidate); ++n) candidate = std::string(prefix) + "." + std::to_string(n);
-  if (const DiskError error = Create(candidate, file)) return error;
+  if (!IsPlainFileName(candidate)) return kPathNotFound;
+  if (const DiskError error = CreateExactly(candidate, file)) return error;
   *name = candidate;
   return {};
 }

@@ -63,6 +63,7 @@ class MemoryDisk : public Disk {
                             std::unique_ptr<DiskFile>* file) override;
   void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
+  std::string NameOnDisk(std::string_view name) override;
 
   // What the file handles share: which file a name leads to now, and the
   // locks held.
@@ -78,6 +79,8 @@ class MemoryDisk : public Disk {
   std::multiset<std::string>& open_names() { return open_names_; }
 
  private:
+  DiskError CreateExactly(const std::string& key, std::unique_ptr<DiskFile>* file);
+
   std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
   std::map<std::string, uint64_t> ids_;
   uint64_t next_id_ = 1;

@@ -1,6 +1,7 @@
 #include "testing/program_check.h"
 
 #include "platform/disk.h"
+#include "platform/name_case.h"
 #include "records/card_record.h"
 #include "records/design_record.h"
 #include "testing/terminal_check.h"
@@ -8,10 +9,12 @@
 namespace vimo {
 namespace {
 
-bool IsCardFile(const std::string& name) { return name.ends_with(".dat"); }
+// Names of either case: the program takes "KUNDER.DAT" for "kunder.dat".
+bool IsCardFile(const std::string& name) { return FoldNameCase(name).ends_with(".DAT"); }
 
 bool IsDesignFile(const std::string& name) {
-  return name == "design.001" || name == "design.002" || name == "design.003";
+  const std::string folded = FoldNameCase(name);
+  return folded == "DESIGN.001" || folded == "DESIGN.002" || folded == "DESIGN.003";
 }
 
 // A file whose length is not a whole number of its records.
@@ -23,7 +26,8 @@ bool IsDamaged(const std::string& name, const std::string& bytes) {
 
 // An editor's draft: ".design.001.tmp" and a suffix of its own.
 bool IsDraft(const std::string& name) {
-  return name.starts_with(".design.00") && name.find(".tmp") == 11;
+  const std::string folded = FoldNameCase(name);
+  return folded.starts_with(".DESIGN.00") && folded.find(".TMP") == 11;
 }
 
 }  // namespace

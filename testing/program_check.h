@@ -43,7 +43,8 @@ class DirectoryGuard {
   std::set<std::string> damaged_;
 };
 
-// Whether `name` is a card file, a design file or an editor's temporary file.
+// Whether `name` is a card file, a design file or an editor's temporary file,
+// in either case of its letters.
 bool IsProgramFile(const std::string& name);
 
 // Empty when the run ended as the faults allow: on its own (menu 8, ALT-Q)

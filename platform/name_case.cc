@@ -6,8 +6,8 @@
 namespace vimo {
 namespace {
 
-// Each byte's capital: the ASCII letters, and the small letters of code page
-// 865 whose capitals it also holds.
+// Each byte's capital: the ASCII letters, and the small Latin letters of
+// code page 865 whose capitals it also holds.
 constexpr std::array<uint8_t, 256> kCapitals = [] {
   std::array<uint8_t, 256> table{};
   for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>(b);
@@ -22,8 +22,6 @@ constexpr std::array<uint8_t, 256> kCapitals = [] {
       {0x94, 0x99},  // ö Ö
       {0x9B, 0x9D},  // ø Ø
       {0xA4, 0xA5},  // ñ Ñ
-      {0xE5, 0xE4},  // σ Σ
-      {0xED, 0xE8},  // φ Φ
   };
   for (const auto& [small, capital] : kPairs) table[small] = capital;
   return table;

@@ -18,7 +18,8 @@ TEST(NameCase, LettersOfBothCasesFoldAndNothingElse) {
   const Case cases[] = {
       {"kunder.dat", "KUNDER.DAT", true},
       {"Kunder.Dat", "kUNDER.dAT", true},
-      {"æøåüéäöçñσφ", "ÆØÅÜÉÄÖÇÑΣΦ", true},
+      {"æøåüéäöçñ", "ÆØÅÜÉÄÖÇÑ", true},
+      {"σφ", "ΣΦ", false},  // symbols of the code page, not letters of names
       {"Ærø", "ærØ", true},
       {"à", "a", false},  // no capital of its own in code page 865
       {"ÿ", "y", false},
@@ -38,7 +39,7 @@ TEST(NameCase, LettersOfBothCasesFoldAndNothingElse) {
     for (int y = x + 1; y < 256; ++y)
       pairs += SameNameIgnoringCase(std::string(1, static_cast<char>(x)),
                                     std::string(1, static_cast<char>(y)));
-  EXPECT_EQ(pairs, 37);
+  EXPECT_EQ(pairs, 35);
   EXPECT_EQ(FoldNameCase(Utf8ToCp865("design.001 æ")), Utf8ToCp865("DESIGN.001 Æ"));
 }
 

@@ -48,7 +48,7 @@ class Terminal final : public Backend {
   ~Terminal() override;
 
   void Present(const ScreenModel& screen) override;
-  void WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) override;
+  void WaitForKeys(int timeout_ms, std::deque<KeyByte>& keys) override;
   void Sleep(int ms) override;
   int64_t MonotonicMs() override { return MonotonicNowMs(); }
   LocalTime Now() override;

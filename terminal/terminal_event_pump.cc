@@ -12,7 +12,7 @@
 
 namespace vimo {
 
-void Terminal::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
+void Terminal::WaitForKeys(int timeout_ms, std::deque<KeyByte>& keys) {
   Pump(timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms, /*until_keys=*/true);
   decoder_.TakeKeys(keys);
 }

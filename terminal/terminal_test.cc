@@ -71,10 +71,16 @@ class TerminalOverPty : public ::testing::Test {
   // Reads until `text` has come, or a few seconds passed.
   std::string DrainUntil(std::string_view text) { return ReadPtyUntil(master_, text, 5000, 50); }
 
+  // The key bytes that come within `timeout_ms`.
   std::deque<uint8_t> Keys(Terminal& t, int timeout_ms) {
-    std::deque<uint8_t> keys;
+    std::deque<KeyByte> keys;
     t.WaitForKeys(timeout_ms, keys);
-    return keys;
+    return Bytes(keys);
+  }
+  static std::deque<uint8_t> Bytes(const std::deque<KeyByte>& keys) {
+    std::deque<uint8_t> bytes;
+    for (const KeyByte& k : keys) bytes.push_back(k.byte);
+    return bytes;
   }
 
   int master_ = -1, slave_ = -1;
@@ -154,9 +160,9 @@ TEST_F(TerminalOverPty, SleepKeepsTypedKeys) {
   // The Escape's delay ran out during the sleep: a key typed after it is no
   // ALT key.
   Type("q");
-  std::deque<uint8_t> keys;
+  std::deque<KeyByte> keys;
   for (int i = 0; i < 10 && keys.size() < 3; ++i) t->WaitForKeys(200, keys);
-  EXPECT_EQ(keys, (std::deque<uint8_t>{'x', 27, 'q'}));
+  EXPECT_EQ(Bytes(keys), (std::deque<uint8_t>{'x', 27, 'q'}));
 }
 
 TEST_F(TerminalOverPty, ToneWithoutASpeakerRingsTheBell) {
@@ -251,7 +257,7 @@ TEST_F(TerminalOverPty, SignalRestoresTheTerminalAndEndsTheProgram) {
 // among it); the resume takes it over again, the mode set once more.
 TEST_F(TerminalOverPty, SuspendAndResumeResetAndSetMetaSendsEscape) {
   const pid_t child = ForkShowingKlar([](Terminal& t) {
-    std::deque<uint8_t> keys;
+    std::deque<KeyByte> keys;
     for (;;) t.WaitForKeys(-1, keys);
   });
   ASSERT_GE(child, 0);

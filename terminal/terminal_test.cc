@@ -97,7 +97,9 @@ class TerminalOverPty : public ::testing::Test {
   // What the terminal sent, read until it has been quiet for `quiet_ms`.
   std::string Drain(int quiet_ms = 50) { return ReadPtyUntilQuiet(master_, quiet_ms); }
   // Reads until `text` has come, or a few seconds passed.
-  std::string DrainUntil(std::string_view text) { return ReadPtyUntil(master_, text, 5000, 50); }
+  std::string DrainUntil(std::string_view text, int quiet_ms = 50) {
+    return ReadPtyUntil(master_, text, 5000, quiet_ms);
+  }
 
   // The key bytes that come within `timeout_ms`.
   std::deque<uint8_t> Keys(Terminal& t, int timeout_ms) {
@@ -262,7 +264,7 @@ TEST_F(TerminalOverPty, ASmallWindowIsAskedOnceToGrowAndGetsItsSizeBack) {
     Resize(c.columns, c.rows);
     std::unique_ptr<Terminal> t;
     std::thread opening([&] { t = Open(); });
-    std::string sent = DrainUntil(c.request);
+    std::string sent = DrainUntil(c.request, 10);
     Resize(c.grown_columns, c.grown_rows);
     raise(SIGWINCH);
     opening.join();
@@ -270,11 +272,11 @@ TEST_F(TerminalOverPty, ASmallWindowIsAskedOnceToGrowAndGetsItsSizeBack) {
     ScreenModel screen;
     screen.Put("Menu");
     t->Present(screen);
-    sent += DrainUntil("Menu");
+    sent += DrainUntil("Menu", 10);
     EXPECT_EQ(SizeRequests(sent), 1u) << c.request;
     EXPECT_EQ(sent.find("Vinduet er for lille"), std::string::npos) << c.request;
     t.reset();
-    EXPECT_EQ(Drain(), std::string(kGivenBack) + c.size_back) << c.request;
+    EXPECT_EQ(Drain(10), std::string(kGivenBack) + c.size_back) << c.request;
   }
 }
 
@@ -292,19 +294,19 @@ TEST_F(TerminalOverPty, AWindowThatDoesNotGrowGetsTheNotice) {
     t->Present(screen);
     presented = true;
   });
-  std::string sent = DrainUntil("(80x24)");
+  std::string sent = DrainUntil("(80x24)", 10);
   EXPECT_FALSE(presented);
   Resize(70, 20);
   raise(SIGWINCH);
-  sent += DrainUntil("(70x20)");
+  sent += DrainUntil("(70x20)", 10);
   Resize(80, 25);
   raise(SIGWINCH);
-  sent += DrainUntil("Menu");
+  sent += DrainUntil("Menu", 10);
   program.join();
   EXPECT_EQ(SizeRequests(sent), 1u) << sent;
   EXPECT_NE(sent.find("\033[8;25;80t"), std::string::npos);
   t.reset();
-  EXPECT_EQ(Drain(), kGivenBack);
+  EXPECT_EQ(Drain(10), kGivenBack);
 }
 
 // The user's own change of size after the growth is the size that stays.
@@ -312,7 +314,7 @@ TEST_F(TerminalOverPty, AWindowResizedByTheUserKeepsItsSize) {
   Resize(80, 24);
   std::unique_ptr<Terminal> t;
   std::thread opening([&] { t = Open(); });
-  DrainUntil("\033[8;25;80t");
+  DrainUntil("\033[8;25;80t", 10);
   Resize(80, 25);
   raise(SIGWINCH);
   opening.join();
@@ -325,7 +327,7 @@ TEST_F(TerminalOverPty, AWindowResizedByTheUserKeepsItsSize) {
   EXPECT_TRUE(Keys(*t, 50).empty());
   Drain();
   t.reset();
-  EXPECT_EQ(Drain(), kGivenBack);
+  EXPECT_EQ(Drain(10), kGivenBack);
 }
 
 TEST_F(TerminalOverPty, SignalHandlersComeAndGoWithTheTerminal) {

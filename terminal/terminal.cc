@@ -92,7 +92,7 @@ bool Terminal::Start(std::string* error) {
   Flush();
   ReadSize();
   if (!LargeEnough()) {
-    // Most windows open at 80x24: ask once for the row that is missing.
+    // Most windows open at 80x24, a row short: ask once for the size.
     const int old_rows = rows_, old_columns = columns_;
     AskToGrow();
     grown_ = rows_ != old_rows || columns_ != old_columns;

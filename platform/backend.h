@@ -19,6 +19,24 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// One byte of the DOS key codes, as the backend hands it on: a plain key is
+// one of them, an extended key two (0, then its scan code).
+//
+// A terminal that sets the eighth bit for ALT and speaks UTF-8 sends ALT and
+// a letter as the character of that byte: ALT-H as "è", ALT-Q as "ñ", with
+// SHIFT "È" and "Ñ". Such a character carries `alt_scan`, the scan code of
+// that ALT key; readers of text take the character, and a menu that reads
+// keys may take the ALT key instead (GetMenuKey). Where code page 865 lacks
+// the character (È) the key is that ALT key alone: `has_byte` is false and
+// readers of text never see it.
+struct KeyByte {
+  uint8_t byte = 0;
+  bool has_byte = true;
+  uint8_t alt_scan = 0;  // 0: none
+
+  bool operator==(const KeyByte&) const = default;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -29,9 +47,8 @@ class Backend {
 
   // Waits at most `timeout_ms` (negative: without limit) until at least one
   // key is available, and appends the DOS key codes of every key available
-  // to `keys`: a plain key is one byte, an extended key the byte 0 followed
-  // by its scan code. Returns at once when keys are already waiting.
-  virtual void WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) = 0;
+  // to `keys` (see KeyByte). Returns at once when keys are already waiting.
+  virtual void WaitForKeys(int timeout_ms, std::deque<KeyByte>& keys) = 0;
 
   // Waits `ms` milliseconds (the screen has been presented).
   virtual void Sleep(int ms) = 0;

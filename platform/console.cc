@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "platform/numbers.h"
 #include "platform/platform.h"
 
@@ -10,6 +11,25 @@ namespace {
 
 Platform& P() { return CurrentPlatform(); }
 ScreenModel& Screen() { return CurrentPlatform().screen; }
+
+// The next key, waited for; keys that are an ALT key alone (see KeyByte)
+// are dropped unless `menu` asks for them.
+KeyByte NextKey(bool menu) {
+  Platform& p = P();
+  for (;;) {
+    while (p.keys.empty()) {
+      p.backend->Present(p.screen);
+      p.backend->WaitForKeys(-1, p.keys);
+    }
+    const KeyByte key = p.keys.front();
+    p.keys.pop_front();
+    if (key.has_byte || menu) return key;
+  }
+}
+
+void DropAltAlone(Platform& p) {
+  while (!p.keys.empty() && !p.keys.front().has_byte) p.keys.pop_front();
+}
 
 }  // namespace
 
@@ -43,19 +63,22 @@ void WriteLineEnd() { Write("\r\n"); }
 
 void ShowScreen() { P().backend->Present(P().screen); }
 
-uint8_t GetKey() {
-  Platform& p = P();
-  while (p.keys.empty()) {
-    p.backend->Present(p.screen);
-    p.backend->WaitForKeys(-1, p.keys);
+uint8_t GetKey() { return NextKey(/*menu=*/false).byte; }
+
+uint8_t GetMenuKey(std::span<const uint8_t> alt_scans) {
+  for (;;) {
+    const KeyByte key = NextKey(/*menu=*/true);
+    if (key.alt_scan != 0 && std::ranges::find(alt_scans, key.alt_scan) != alt_scans.end()) {
+      P().keys.push_front({key.alt_scan});  // the scan code, for the next call
+      return kKeyExtended;
+    }
+    if (key.has_byte) return key.byte;
   }
-  const uint8_t key = p.keys.front();
-  p.keys.pop_front();
-  return key;
 }
 
 bool KeyWaiting() {
   Platform& p = P();
+  DropAltAlone(p);
   if (!p.keys.empty()) return true;
   p.backend->Present(p.screen);
   // A "no" comes at most once per interval: a screen that does nothing but
@@ -65,6 +88,7 @@ bool KeyWaiting() {
   const int64_t wait =
       std::clamp<int64_t>(p.last_idle_poll_ms + kKeyPollIntervalMs - now, 0, kKeyPollIntervalMs);
   p.backend->WaitForKeys(static_cast<int>(wait), p.keys);
+  DropAltAlone(p);
   if (p.keys.empty()) p.last_idle_poll_ms = p.backend->MonotonicMs();
   return !p.keys.empty();
 }

@@ -6,6 +6,7 @@
 #define VIMO_PLATFORM_CONSOLE_H_
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -43,6 +44,11 @@ void ShowScreen();
 // a byte is ready without taking it. A loop that only polls KeyWaiting is
 // paced by it, so polling screens do not spin.
 uint8_t GetKey();
+// GetKey for a menu that reads keys, not text: a character that the
+// terminal sent for one of the ALT keys `alt_scans` (see KeyByte) gives
+// that ALT key, 0 and then its scan code; everything else is as GetKey
+// gives it.
+uint8_t GetMenuKey(std::span<const uint8_t> alt_scans);
 bool KeyWaiting();
 // Polls until a key is waiting and leaves it unread, for the next reader.
 void WaitUntilKeyWaiting();

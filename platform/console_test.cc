@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/key_codes.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
@@ -41,6 +44,46 @@ TEST(KeyWaiting, DoesNotSlowALoopThatWaitsItself) {
     }
   });
   EXPECT_EQ(vc.now_ms(), 1500);
+}
+
+// "è" sent for ALT-H is a character to GetKey; GetMenuKey takes it for
+// ALT-H when asked for that key. "È" (ALT-H alone) exists for GetMenuKey
+// only. ALT-Q's "ñ" is a character to a menu that does not ask for ALT-Q.
+TEST(GetMenuKey, TakesTheAltKeysItIsGivenAndLeavesTheRestAsGetKeyDoes) {
+  constexpr uint8_t kAltH[] = {kScanAltH};
+  struct Case {
+    const char* what;
+    bool menu;  // read with GetMenuKey(ALT-H), else GetKey
+    std::vector<uint8_t> read;
+  };
+  const Case cases[] = {
+      {"GetKey", false, {0x8A, 0xA4, 'x'}},
+      {"GetMenuKey", true, {0, kScanAltH, 0, kScanAltH, 0xA4, 'x'}},
+  };
+  for (const Case& c : cases) {
+    VirtualConsole vc;
+    vc.AltAsCharacter("è", kScanAltH).AltAsCharacter("È", kScanAltH);
+    vc.AltAsCharacter("ñ", kScanAltQ).Key('x');
+    std::vector<uint8_t> read;
+    const RunResult r = vc.Run([&] {
+      while (read.size() < c.read.size()) read.push_back(c.menu ? GetMenuKey(kAltH) : GetKey());
+    });
+    EXPECT_FALSE(r.script_exhausted) << c.what;
+    EXPECT_EQ(read, c.read) << c.what;
+  }
+}
+
+TEST(KeyWaiting, AKeyThatIsAnAltKeyAloneIsNoKey) {
+  VirtualConsole vc;
+  vc.AltAsCharacter("È", kScanAltH).Idle(100).Key('x');
+  int polls = 0;
+  uint8_t key = 0;
+  vc.Run([&] {
+    while (!KeyWaiting()) ++polls;
+    key = GetKey();
+  });
+  EXPECT_EQ(key, 'x');
+  EXPECT_EQ(polls, 100 / kKeyPollIntervalMs);
 }
 
 TEST(Console, BellIsRungNotDrawn) {

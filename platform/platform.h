@@ -21,7 +21,7 @@ struct Platform {
   PrinterDevice* printer = nullptr;
 
   ScreenModel screen;
-  std::deque<uint8_t> keys;  // key codes read from the backend, not yet taken
+  std::deque<KeyByte> keys;  // key codes read from the backend, not yet taken
   // The typed line being read, with its line end, and how far it is read;
   // `has_line` is false when a read must edit a new line.
   std::string line;

@@ -69,6 +69,11 @@ constexpr MenuCommand kCommands[] = {
     // clang-format on
 };
 
+// The menu reads keys, not text: where a terminal sends ALT-H and ALT-Q as
+// the characters of their eighth-bit bytes (è, ñ; È, Ñ with SHIFT), those
+// characters are the ALT keys here. Other ALT keys stay characters.
+constexpr uint8_t kMenuAltKeys[] = {kScanAltH, kScanAltQ};
+
 void DrawMenuFrame() {
   MoveCursor(1, 3);
   DrawRule();
@@ -93,7 +98,7 @@ const MenuCommand* ReadMenuChoice() {
   for (;;) {
     MoveCursor(20, 17);
     ClearToRowEnd();
-    const uint8_t key = UpcaseKey(GetKey());
+    const uint8_t key = UpcaseKey(GetMenuKey(kMenuAltKeys));
     for (const MenuCommand& command : kCommands)
       if (command.key == key) return &command;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 #include "testing/design_test_support.h"
@@ -107,6 +108,36 @@ TEST_F(MainLoopTest, LowerCaseLettersAndTypedScanCodesWorkLikeTheirKeys) {
   vc.Key('o').Idle(100).Key('8');
   EXPECT_FALSE(vc.Run(MainLoop).script_exhausted);
   EXPECT_EQ(vc.keys_left(), 0u);
+}
+
+// A terminal that sets the eighth bit for ALT sends ALT-H as "è" (with
+// SHIFT "È") and ALT-Q as "ñ" ("Ñ"): the menu takes them for those keys. Its
+// other characters stay characters, unlisted here.
+TEST(MainMenuKeys, CharactersSentForAltHAndAltQAreThoseKeys) {
+  enum Outcome { kHelp, kQuit, kNothing };
+  struct Case {
+    const char* typed;
+    uint8_t alt_scan;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"è", kScanAltH, kHelp}, {"È", kScanAltH, kHelp},    {"ñ", kScanAltQ, kQuit},
+      {"Ñ", kScanAltQ, kQuit}, {"æ", kScanAltF, kNothing}, {"î", kScanAltN, kNothing},
+  };
+  for (const Case& c : cases) {
+    VirtualConsole vc;
+    InstallDesignFiles(vc.disk);
+    vc.AltAsCharacter(c.typed, c.alt_scan);
+    const RunResult r = vc.Run(MainLoop);
+    EXPECT_EQ(r.ended, c.outcome == kQuit) << c.typed;
+    EXPECT_EQ(r.exit_code, 0) << c.typed;
+    EXPECT_EQ(vc.ScreenText().find("HJÆLPE SKÆRM") != std::string::npos, c.outcome == kHelp)
+        << c.typed;
+    if (c.outcome == kNothing) {
+      EXPECT_TRUE(r.script_exhausted) << c.typed;
+      EXPECT_EQ(vc.RowText(17), "     Indtast ønske:") << c.typed;
+    }
+  }
 }
 
 // A draft that a killed program left in the middle of an editor is removed

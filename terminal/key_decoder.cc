@@ -22,6 +22,9 @@ bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 // Keys that ALT turns into an extended key.
 bool IsAltKey(uint8_t b) { return IsLetter(b) || IsDigit(b) || b == '-' || b == '='; }
+// A character of U+0080..U+00FF is what a UTF-8 terminal that sets the
+// eighth bit for ALT sends for ALT and the character of its low 7 bits.
+bool MayBeEighthBitAlt(uint32_t c) { return c >= 0x80 && c <= 0xFF && IsAltKey(c & 0x7F); }
 
 // The keys of escape sequences, and their scan codes alone and with each
 // modifier; 0 where DOS has no code.
@@ -211,6 +214,20 @@ uint8_t AltLetterScanCode(char letter) {
   return 0;
 }
 
+namespace {
+
+// The scan code of ALT and `ascii` (a letter, digit, '-' or '='); 0 for none.
+uint8_t AltScanCode(uint8_t ascii) {
+  if (IsLetter(ascii)) return AltLetterScanCode(static_cast<char>(ascii));
+  if (ascii >= '1' && ascii <= '9') return static_cast<uint8_t>(kScanAlt1 + ascii - '1');
+  if (ascii == '0') return kScanAlt0;
+  if (ascii == '-') return kScanAltMinus;
+  if (ascii == '=') return kScanAltEquals;
+  return 0;
+}
+
+}  // namespace
+
 void KeyDecoder::Feed(uint8_t byte) {
   if (!Step(byte)) Ground(byte);
 }
@@ -320,9 +337,10 @@ bool KeyDecoder::Utf8(uint8_t byte) {
   const bool valid = c >= kSmallest[utf8_length_] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
   const bool keep = valid && !utf8_after_escape_;
   Reset();
-  if (keep) {
-    if (const std::optional<uint8_t> b = UnicodeToCp865(c)) Typed(*b);
-  }
+  if (!keep) return true;
+  const uint8_t alt_scan = MayBeEighthBitAlt(c) ? AltScanCode(c & 0x7F) : 0;
+  if (const std::optional<uint8_t> b = UnicodeToCp865(c)) Typed(*b, alt_scan);
+  else if (alt_scan != 0) keys_.push_back({.has_byte = false, .alt_scan = alt_scan});
   return true;
 }
 
@@ -331,8 +349,8 @@ bool IsKeyByte(uint8_t byte) {
          byte == kKeyEscape;
 }
 
-void KeyDecoder::Typed(uint8_t byte) {
-  if (!IsKeyByte(byte)) Plain(byte);
+void KeyDecoder::Typed(uint8_t byte, uint8_t alt_scan) {
+  if (!IsKeyByte(byte)) keys_.push_back({.byte = byte, .alt_scan = alt_scan});
 }
 
 void KeyDecoder::AbandonUtf8() {
@@ -380,20 +398,22 @@ void KeyDecoder::Reset() {
 }
 
 void KeyDecoder::Extended(uint8_t scan_code) {
-  keys_.push_back(kKeyExtended);
-  keys_.push_back(scan_code);
+  Plain(kKeyExtended);
+  Plain(scan_code);
 }
 
 void KeyDecoder::AltKey(uint8_t ascii) {
-  if (IsLetter(ascii)) Extended(AltLetterScanCode(static_cast<char>(ascii)));
-  else if (ascii >= '1' && ascii <= '9') Extended(static_cast<uint8_t>(kScanAlt1 + ascii - '1'));
-  else if (ascii == '0') Extended(kScanAlt0);
-  else if (ascii == '-') Extended(kScanAltMinus);
-  else if (ascii == '=') Extended(kScanAltEquals);
+  if (const uint8_t scan = AltScanCode(ascii)) Extended(scan);
+}
+
+void KeyDecoder::TakeKeys(std::deque<KeyByte>& out) {
+  out.insert(out.end(), keys_.begin(), keys_.end());
+  keys_.clear();
 }
 
 void KeyDecoder::TakeKeys(std::deque<uint8_t>& out) {
-  out.insert(out.end(), keys_.begin(), keys_.end());
+  for (const KeyByte& key : keys_)
+    if (key.has_byte) out.push_back(key.byte);
   keys_.clear();
 }
 

@@ -4,7 +4,9 @@
 // escape delay has passed with nothing more arriving, which is how a lone
 // Escape is told from the start of an escape sequence or an ESC-prefixed Alt
 // key. Keys come out as DOS gives them: a plain key is one byte, an extended
-// key the byte 0 followed by its scan code.
+// key the byte 0 followed by its scan code. A character that a terminal
+// setting the eighth bit for ALT sends for an ALT key is noted with that key
+// (KeyByte).
 #ifndef VIMO_TERMINAL_KEY_DECODER_H_
 #define VIMO_TERMINAL_KEY_DECODER_H_
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend.h"
 #include "terminal/terminal_charset.h"
 
 namespace vimo {
@@ -34,6 +37,8 @@ class KeyDecoder {
 
   bool HasKeys() const { return !keys_.empty(); }
   // Appends the decoded key codes to `out` and forgets them.
+  void TakeKeys(std::deque<KeyByte>& out);
+  // The same, the bytes alone: a key that is an ALT key alone gives none.
   void TakeKeys(std::deque<uint8_t>& out);
 
   // Adds a terminal's own key string for an extended key, as its terminfo
@@ -67,9 +72,10 @@ class KeyDecoder {
   void AbandonUtf8();
   void Sequence(uint8_t final_byte);
   void Reset();
-  void Plain(uint8_t byte) { keys_.push_back(byte); }
-  // A typed character, as its code page 865 byte; see IsKeyByte.
-  void Typed(uint8_t byte);
+  void Plain(uint8_t byte) { keys_.push_back({byte}); }
+  // A typed character, as its code page 865 byte (see IsKeyByte), noted
+  // with `alt_scan` (see KeyByte).
+  void Typed(uint8_t byte, uint8_t alt_scan = 0);
   void Extended(uint8_t scan_code);
   void AltKey(uint8_t ascii);  // ALT and a letter, digit, '-' or '='
 
@@ -81,7 +87,7 @@ class KeyDecoder {
   int utf8_length_ = 0;  // bytes of the whole character
   uint8_t utf8_lead_ = 0;
   bool utf8_after_escape_ = false;  // ESC then a character: dropped whole
-  std::deque<uint8_t> keys_;
+  std::deque<KeyByte> keys_;
   std::map<std::string, uint8_t, std::less<>> extra_;
   std::shared_ptr<const TypedTable> eight_bit_;  // "[15~" -> scan code
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp865.h"
+#include "platform/key_codes.h"
 
 namespace vimo {
 namespace {
@@ -120,6 +121,43 @@ TEST(KeyDecoder, EveryCharacterOfCodePage865TypedGivesItsByte) {
       {"☺ is 1", "\xe2\x98\xba", {1}},
       {"⌂ is 127", "\xe2\x8c\x82", {127}},
   });
+}
+
+// A terminal that sets the eighth bit for ALT, talking UTF-8, sends ALT and
+// a key as the character U+0080..U+00FF of that byte: the character stays
+// what readers of text get, noted with its ALT key for the main menu.
+TEST(KeyDecoder, EighthBitAltCharactersAreNotedWithTheirAltKey) {
+  struct NoteCase {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyByte> keys;
+  };
+  const NoteCase cases[] = {
+      {"è is ALT-H", "\xc3\xa8", {{0x8A, true, kScanAltH}}},
+      {"È is ALT-H alone: code page 865 lacks it", "\xc3\x88", {{0, false, kScanAltH}}},
+      {"ñ is ALT-Q", "\xc3\xb1", {{0xA4, true, kScanAltQ}}},
+      {"Ñ is ALT-Q", "\xc3\x91", {{0xA5, true, kScanAltQ}}},
+      {"æ ø Å: ALT-F, ALT-X, ALT-E",
+       "\xc3\xa6\xc3\xb8\xc3\x85",
+       {{0x91, true, kScanAltF}, {0x9B, true, kScanAltX}, {0x8F, true, kScanAltE}}},
+      {"± is ALT-1, ­ (soft hyphen) ALT-minus alone",
+       "\xc2\xb1\xc2\xad",
+       {{0xF1, true, kScanAlt1}, {0, false, kScanAltMinus}}},
+      {"¿ and a no-break space: no ALT key", "\xc2\xbf\xc2\xa0", {{0xA8}, {0xFF}}},
+      {"beyond U+00FF: no ALT key", "\xc4\x81\xe2\x82\xac", {}},
+      {"ESC and è: dropped whole", "\033\xc3\xa8", {}},
+      {"a lone meta byte is the ALT key itself", "\xe8", {{0}, {kScanAltH}}},
+  };
+  for (const NoteCase& c : cases) {
+    KeyDecoder d;
+    d.Feed(c.bytes);
+    d.Timeout();
+    std::deque<KeyByte> out;
+    d.TakeKeys(out);
+    EXPECT_EQ(std::vector<KeyByte>(out.begin(), out.end()), c.keys) << c.what;
+  }
+  // Readers of the bytes alone never see a key that is an ALT key alone.
+  EXPECT_EQ(Decode("\xc3\x88!"), (Keys{'!'}));
 }
 
 TEST(KeyDecoder, MalformedUtf8IsDropped) {

@@ -91,7 +91,18 @@ bool Terminal::Start(std::string* error) {
   out_ += start_;
   Flush();
   ReadSize();
+  if (!LargeEnough()) {
+    // Most windows open at 80x24, a row short: ask once for the size.
+    const int old_rows = rows_, old_columns = columns_;
+    AskToGrow();
+    grown_ = rows_ != old_rows || columns_ != old_columns;
+    if (grown_) signals_.SetSizeBack(WindowSizeRequest(old_rows, old_columns));
+  }
   return true;
+}
+
+std::string WindowSizeRequest(int rows, int columns) {
+  return "\033[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
 Terminal::~Terminal() {

@@ -27,11 +27,17 @@ int64_t MonotonicNowMs();
 
 // How long the terminal may pause inside an escape sequence.
 inline constexpr int kEscapeDelayMs = 25;
+// How long a window smaller than the screen is given to grow when asked.
+inline constexpr int kGrowWaitMs = 500;
+
+// The window-size request: CSI 8 ; rows ; columns t.
+std::string WindowSizeRequest(int rows, int columns);
 
 class Terminal final : public Backend {
  public:
   // Takes over the terminal on standard input and output, in the locale's
-  // character set. Returns null, with `error` set to a one-line Danish
+  // character set. A window smaller than 80x25 is asked once to grow (see
+  // AskToGrow). Returns null, with `error` set to a one-line Danish
   // reason, when they are not a terminal or the terminal type is unknown.
   static std::unique_ptr<Terminal> Open(std::string* error);
   // The same with input from `input_fd`, output to `output_fd`, the terminal
@@ -48,7 +54,7 @@ class Terminal final : public Backend {
   ~Terminal() override;
 
   void Present(const ScreenModel& screen) override;
-  void WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) override;
+  void WaitForKeys(int timeout_ms, std::deque<KeyByte>& keys) override;
   void Sleep(int ms) override;
   int64_t MonotonicMs() override { return MonotonicNowMs(); }
   LocalTime Now() override;
@@ -72,6 +78,15 @@ class Terminal final : public Backend {
   // Acts on the notes of the signal handlers; `pipe_ready` when poll saw
   // the wake pipe readable (otherwise the handlers' flag tells).
   void HandleWake(bool pipe_ready = false);
+  struct Notes {
+    bool resized = false, continued = false;
+  };
+  Notes TakeNotes();
+  // Asks the window to grow to at least 80x25, keeping a larger side, and
+  // waits up to kGrowWaitMs for a size that large; keys typed meanwhile wait.
+  void AskToGrow();
+  // A window that grew for the program keeps the size it has now at the end.
+  void KeepSize();
   void HoldWhileTooSmall();
   bool LargeEnough() const { return rows_ >= kScreenRows && columns_ >= kScreenColumns; }
 
@@ -98,6 +113,10 @@ class Terminal final : public Backend {
   ScreenModel last_screen_;
   bool has_screen_ = false;
   int rows_ = kScreenRows, columns_ = kScreenColumns;
+  // The window grew when asked at the start: its size before is given back
+  // at every way out and at a suspend, and the growth asked for again at
+  // the resume.
+  bool grown_ = false;
   bool notice_shown_ = false;
   bool tone_on_ = false;
   int64_t last_input_ms_ = 0;

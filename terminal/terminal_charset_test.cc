@@ -112,6 +112,11 @@ TEST(TerminalCharset, RendererAndDecoderSpeakTheSet) {
   std::deque<uint8_t> keys;
   decoder.TakeKeys(keys);
   EXPECT_EQ(keys, (std::deque<uint8_t>{'S', 0x9b, 'r', 'e', 'n', 0xa4, 0x8a, 0x15}));
+  // The set's è and ñ are characters only: no ALT key noted.
+  decoder.Feed("\xe8\xf1");
+  std::deque<KeyByte> noted;
+  decoder.TakeKeys(noted);
+  EXPECT_EQ(noted, (std::deque<KeyByte>{{0x8a}, {0xa4}}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace vimo {
 
-void Terminal::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
+void Terminal::WaitForKeys(int timeout_ms, std::deque<KeyByte>& keys) {
   Pump(timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms, /*until_keys=*/true);
   decoder_.TakeKeys(keys);
 }
@@ -69,22 +69,32 @@ void Terminal::ReadInput() {
   }
 }
 
+Terminal::Notes Terminal::TakeNotes() {
+  Notes notes;
+  char bytes[64];
+  for (ssize_t n; (n = read(wake_read_, bytes, sizeof bytes)) > 0;)
+    for (ssize_t i = 0; i < n; ++i) (bytes[i] == 'c' ? notes.continued : notes.resized) = true;
+  return notes;
+}
+
 void Terminal::HandleWake(bool pipe_ready) {
   const bool woken = TerminalSignals::TakeWoken();
   if (!pipe_ready && !woken) return;
-  char notes[64];
-  bool resized = false, continued = false;
-  for (ssize_t n; (n = read(wake_read_, notes, sizeof notes)) > 0;)
-    for (ssize_t i = 0; i < n; ++i) (notes[i] == 'c' ? continued : resized) = true;
-  if (continued) {
-    // Back from a stop: the shell may have reset the terminal meanwhile.
+  const Notes notes = TakeNotes();
+  if (!notes.resized && !notes.continued) return;
+  const int old_rows = rows_, old_columns = columns_;
+  if (notes.continued) {
+    // Back from a stop: the shell may have reset the terminal meanwhile, and
+    // a window that grew for the program was given its old size.
     ApplyRawMode();
     out_ += start_;
+    if (grown_) AskToGrow();
   }
-  if (!resized && !continued) return;
-  const int old_rows = rows_, old_columns = columns_;
   ReadSize();
-  if (!continued && rows_ == old_rows && columns_ == old_columns) return;
+  if (!notes.continued) {
+    if (rows_ == old_rows && columns_ == old_columns) return;
+    KeepSize();  // the user's own size
+  }
   if (!LargeEnough()) {
     ShowNotice();
     return;
@@ -95,6 +105,28 @@ void Terminal::HandleWake(bool pipe_ready) {
   renderer_.Invalidate();
   if (has_screen_) Draw(last_screen_);
   else Flush();
+}
+
+void Terminal::AskToGrow() {
+  out_ += WindowSizeRequest(std::max(rows_, kScreenRows), std::max(columns_, kScreenColumns));
+  Flush();
+  const int64_t deadline = MonotonicMs() + kGrowWaitMs;
+  for (;;) {
+    ReadSize();
+    const int64_t now = MonotonicMs();
+    if (LargeEnough() || now >= deadline) return;
+    if ((Poll(/*with_input=*/false, deadline - now) & kWake) && TakeNotes().continued) {
+      ApplyRawMode();  // stopped and resumed while waiting
+      out_ += start_;
+      Flush();
+    }
+  }
+}
+
+void Terminal::KeepSize() {
+  if (!grown_) return;
+  grown_ = false;
+  signals_.SetSizeBack("");
 }
 
 void Terminal::HoldWhileTooSmall() {

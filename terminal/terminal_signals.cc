@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 
@@ -23,10 +24,11 @@ struct SignalContext {
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t drawn = 0;  // after_drawing applies rather than before_drawing
   volatile sig_atomic_t tone_on = 0;
-  volatile sig_atomic_t woken = 0;  // a note is waiting in the wake pipe
+  volatile sig_atomic_t woken = 0;          // a note is waiting in the wake pipe
+  volatile sig_atomic_t size_back_set = 0;  // size_back holds a request
   int input_fd = -1, output_fd = -1, wake_fd = -1;
   termios saved{};
-  RestoreBuffer before_drawing, after_drawing;
+  RestoreBuffer before_drawing, after_drawing, size_back;
 };
 
 SignalContext g_signal;
@@ -40,7 +42,9 @@ void RestoreFromSignal() {
   if (!g_signal.active) return;
   if (g_signal.tone_on) ioctl(g_signal.output_fd, KIOCSOUND, 0);
   const RestoreBuffer& r = CurrentRestore();
-  [[maybe_unused]] const ssize_t written = write(g_signal.output_fd, r.bytes, r.length);
+  [[maybe_unused]] ssize_t written = write(g_signal.output_fd, r.bytes, r.length);
+  if (g_signal.size_back_set)
+    written = write(g_signal.output_fd, g_signal.size_back.bytes, g_signal.size_back.length);
   tcsetattr(g_signal.input_fd, TCSANOW, &g_signal.saved);
 }
 
@@ -133,6 +137,7 @@ bool TerminalSignals::Install(const Restoring& restoring, std::string* error) {
   g_signal.saved = restoring.saved;
   g_signal.drawn = 0;
   g_signal.tone_on = 0;
+  g_signal.size_back_set = 0;
   if (!CopyRestore(restoring.before_drawing, g_signal.before_drawing) ||
       !CopyRestore(restoring.after_drawing, g_signal.after_drawing)) {
     *error = "terminalens styrekoder er for lange";
@@ -159,9 +164,22 @@ void TerminalSignals::SetDrawn() { g_signal.drawn = 1; }
 
 void TerminalSignals::SetToneOn(bool on) { g_signal.tone_on = on ? 1 : 0; }
 
-std::string_view TerminalSignals::RestoreBytes() const {
+void TerminalSignals::SetSizeBack(std::string_view request) {
+  request = request.substr(0, sizeof(g_signal.size_back.bytes));
+  // A handler that comes meanwhile sees either no request or a whole one.
+  g_signal.size_back_set = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::copy(request.begin(), request.end(), g_signal.size_back.bytes);
+  g_signal.size_back.length = request.size();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_signal.size_back_set = request.empty() ? 0 : 1;
+}
+
+std::string TerminalSignals::RestoreBytes() const {
   const RestoreBuffer& r = CurrentRestore();
-  return std::string_view(r.bytes, r.length);
+  std::string bytes(r.bytes, r.length);
+  if (g_signal.size_back_set) bytes.append(g_signal.size_back.bytes, g_signal.size_back.length);
+  return bytes;
 }
 
 bool TerminalSignals::TakeWoken() {

@@ -50,8 +50,13 @@ class TerminalSignals {
   // What the handlers must know of the terminal's state.
   void SetDrawn();
   void SetToneOn(bool on);
-  // The bytes that give the terminal back now (see Restoring).
-  std::string_view RestoreBytes() const;
+  // The window-size request that gives the window its old size back at
+  // every way out and at a suspend, after the rest of the restoring; empty
+  // for none. A request is a few dozen bytes at most.
+  void SetSizeBack(std::string_view request);
+  // The bytes that give the terminal back now (see Restoring), the size
+  // back among them.
+  std::string RestoreBytes() const;
 
   // Whether a handler left a note in the wake pipe since the last call.
   static bool TakeWoken();

@@ -57,6 +57,34 @@ class TerminalOverPty : public ::testing::Test {
     return child;
   }
 
+  // As ForkShowingKlar, in a window of `columns` x 24 that grows when asked.
+  template <typename Idle>
+  pid_t ForkGrowingToKlar(int columns, Idle idle) {
+    Resize(columns, 24);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::string error;
+      auto t = Terminal::Open(slave_, slave_, "xterm-256color", &error);
+      if (!t) _exit(99);
+      ScreenModel screen;
+      screen.Put("Klar");
+      t->Present(screen);
+      idle(*t);
+      _exit(0);
+    }
+    if (child > 0) GrowWhenAsked(child, columns);
+    if (child > 0) DrainUntil("Klar");
+    return child;
+  }
+  // Waits for the request to grow to `columns` x 25, then grows.
+  void GrowWhenAsked(pid_t program, int columns) {
+    const std::string request = "\033[8;25;" + std::to_string(columns) + "t";
+    const std::string asked = DrainUntil(request);
+    EXPECT_NE(asked.find(request), std::string::npos) << asked;
+    Resize(columns, 25);
+    kill(program, SIGWINCH);
+  }
+
   std::unique_ptr<Terminal> Open() {
     std::string error;
     std::unique_ptr<Terminal> t = Terminal::Open(slave_, slave_, "xterm-256color", &error);
@@ -69,12 +97,20 @@ class TerminalOverPty : public ::testing::Test {
   // What the terminal sent, read until it has been quiet for `quiet_ms`.
   std::string Drain(int quiet_ms = 50) { return ReadPtyUntilQuiet(master_, quiet_ms); }
   // Reads until `text` has come, or a few seconds passed.
-  std::string DrainUntil(std::string_view text) { return ReadPtyUntil(master_, text, 5000, 50); }
+  std::string DrainUntil(std::string_view text, int quiet_ms = 50) {
+    return ReadPtyUntil(master_, text, 5000, quiet_ms);
+  }
 
+  // The key bytes that come within `timeout_ms`.
   std::deque<uint8_t> Keys(Terminal& t, int timeout_ms) {
-    std::deque<uint8_t> keys;
+    std::deque<KeyByte> keys;
     t.WaitForKeys(timeout_ms, keys);
-    return keys;
+    return Bytes(keys);
+  }
+  static std::deque<uint8_t> Bytes(const std::deque<KeyByte>& keys) {
+    std::deque<uint8_t> bytes;
+    for (const KeyByte& k : keys) bytes.push_back(k.byte);
+    return bytes;
   }
 
   int master_ = -1, slave_ = -1;
@@ -154,9 +190,9 @@ TEST_F(TerminalOverPty, SleepKeepsTypedKeys) {
   // The Escape's delay ran out during the sleep: a key typed after it is no
   // ALT key.
   Type("q");
-  std::deque<uint8_t> keys;
+  std::deque<KeyByte> keys;
   for (int i = 0; i < 10 && keys.size() < 3; ++i) t->WaitForKeys(200, keys);
-  EXPECT_EQ(keys, (std::deque<uint8_t>{'x', 27, 'q'}));
+  EXPECT_EQ(Bytes(keys), (std::deque<uint8_t>{'x', 27, 'q'}));
 }
 
 TEST_F(TerminalOverPty, ToneWithoutASpeakerRingsTheBell) {
@@ -196,6 +232,102 @@ TEST_F(TerminalOverPty, SmallWindowShowsANoticeAndHoldsTheProgram) {
   EXPECT_TRUE(presented);
   EXPECT_NE(redraw.find("\033[H\033[2J"), std::string::npos) << "larger window cleared";
   EXPECT_TRUE(Keys(*t, 50).empty());
+}
+
+// How many window-size requests (CSI 8 ; rows ; columns t) `sent` holds.
+size_t SizeRequests(std::string_view sent) {
+  size_t n = 0;
+  for (size_t at = sent.find("\033[8;"); at != std::string_view::npos;
+       at = sent.find("\033[8;", at + 1)) {
+    const size_t end = sent.find_first_not_of("0123456789;", at + 4);
+    if (end != std::string_view::npos && sent[end] == 't') ++n;
+  }
+  return n;
+}
+
+// A window smaller than 80x25 is asked once to grow, keeping a larger side;
+// when it does within the half second, the program starts as in any large
+// window, and at the end the window is given its old size back.
+TEST_F(TerminalOverPty, ASmallWindowIsAskedOnceToGrowAndGetsItsSizeBack) {
+  struct Case {
+    int columns, rows;
+    const char* request;
+    int grown_columns, grown_rows;
+    const char* size_back;
+  };
+  const Case cases[] = {
+      {80, 24, "\033[8;25;80t", 80, 25, "\033[8;24;80t"},
+      {100, 20, "\033[8;25;100t", 100, 25, "\033[8;20;100t"},
+      {70, 30, "\033[8;30;80t", 80, 30, "\033[8;30;70t"},
+  };
+  for (const Case& c : cases) {
+    Resize(c.columns, c.rows);
+    std::unique_ptr<Terminal> t;
+    std::thread opening([&] { t = Open(); });
+    std::string sent = DrainUntil(c.request, 10);
+    Resize(c.grown_columns, c.grown_rows);
+    raise(SIGWINCH);
+    opening.join();
+    ASSERT_TRUE(t);
+    ScreenModel screen;
+    screen.Put("Menu");
+    t->Present(screen);
+    sent += DrainUntil("Menu", 10);
+    EXPECT_EQ(SizeRequests(sent), 1u) << c.request;
+    EXPECT_EQ(sent.find("Vinduet er for lille"), std::string::npos) << c.request;
+    t.reset();
+    EXPECT_EQ(Drain(10), std::string(kGivenBack) + c.size_back) << c.request;
+  }
+}
+
+// A window that does not grow within the half second gets the notice; the
+// request is not repeated, and nothing is given back at the end.
+TEST_F(TerminalOverPty, AWindowThatDoesNotGrowGetsTheNotice) {
+  Resize(80, 24);
+  const int64_t start = MonotonicNowMs();
+  auto t = Open();
+  EXPECT_GE(MonotonicNowMs() - start, kGrowWaitMs);
+  std::atomic<bool> presented = false;
+  std::thread program([&] {
+    ScreenModel screen;
+    screen.Put("Menu");
+    t->Present(screen);
+    presented = true;
+  });
+  std::string sent = DrainUntil("(80x24)", 10);
+  EXPECT_FALSE(presented);
+  Resize(70, 20);
+  raise(SIGWINCH);
+  sent += DrainUntil("(70x20)", 10);
+  Resize(80, 25);
+  raise(SIGWINCH);
+  sent += DrainUntil("Menu", 10);
+  program.join();
+  EXPECT_EQ(SizeRequests(sent), 1u) << sent;
+  EXPECT_NE(sent.find("\033[8;25;80t"), std::string::npos);
+  t.reset();
+  EXPECT_EQ(Drain(10), kGivenBack);
+}
+
+// The user's own change of size after the growth is the size that stays.
+TEST_F(TerminalOverPty, AWindowResizedByTheUserKeepsItsSize) {
+  Resize(80, 24);
+  std::unique_ptr<Terminal> t;
+  std::thread opening([&] { t = Open(); });
+  DrainUntil("\033[8;25;80t", 10);
+  Resize(80, 25);
+  raise(SIGWINCH);
+  opening.join();
+  ASSERT_TRUE(t);
+  ScreenModel screen;
+  screen.Put("Menu");
+  t->Present(screen);
+  Resize(120, 40);
+  raise(SIGWINCH);
+  EXPECT_TRUE(Keys(*t, 50).empty());
+  Drain();
+  t.reset();
+  EXPECT_EQ(Drain(10), kGivenBack);
 }
 
 TEST_F(TerminalOverPty, SignalHandlersComeAndGoWithTheTerminal) {
@@ -247,11 +379,36 @@ TEST_F(TerminalOverPty, SignalRestoresTheTerminalAndEndsTheProgram) {
   EXPECT_TRUE(SameModes(before_, after));
 }
 
+// A signal that ends the program, and a suspend, give a window that grew
+// its old size back; the resume asks for the growth again.
+TEST_F(TerminalOverPty, SignalsGiveAGrownWindowItsSizeBack) {
+  const std::string size_back = "\033[8;24;80t";
+  pid_t child = ForkGrowingToKlar(80, [](Terminal& t) {
+    std::deque<KeyByte> keys;
+    for (;;) t.WaitForKeys(-1, keys);
+  });
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status)) << status;
+  EXPECT_EQ(Drain(), kGivenBack + size_back);
+  Resize(80, 24);
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  GrowWhenAsked(child, 80);
+  const std::string resumed = DrainUntil("Klar");
+  EXPECT_EQ(resumed.find("Vinduet er for lille"), std::string::npos) << resumed;
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Drain(), kGivenBack + size_back);
+}
+
 // A suspend gives the terminal back as at the end (metaSendsEscape reset
 // among it); the resume takes it over again, the mode set once more.
 TEST_F(TerminalOverPty, SuspendAndResumeResetAndSetMetaSendsEscape) {
   const pid_t child = ForkShowingKlar([](Terminal& t) {
-    std::deque<uint8_t> keys;
+    std::deque<KeyByte> keys;
     for (;;) t.WaitForKeys(-1, keys);
   });
   ASSERT_GE(child, 0);

@@ -70,7 +70,7 @@ VirtualConsole& VirtualConsole::Type(std::string_view utf8) {
 }
 
 VirtualConsole& VirtualConsole::Key(uint8_t byte) {
-  script_.push_back({byte, pending_delay_ms_, nullptr});
+  script_.push_back({{byte}, pending_delay_ms_, nullptr});
   pending_delay_ms_ = 0;
   return *this;
 }
@@ -80,13 +80,24 @@ VirtualConsole& VirtualConsole::Extended(uint8_t scan_code) {
   return Key(scan_code);
 }
 
+VirtualConsole& VirtualConsole::AltAsCharacter(std::string_view utf8, uint8_t alt_scan) {
+  const std::string byte = Utf8ToCp865(utf8);
+  script_.push_back({{.byte = byte.empty() ? uint8_t{0} : static_cast<uint8_t>(byte[0]),
+                      .has_byte = !byte.empty(),
+                      .alt_scan = alt_scan},
+                     pending_delay_ms_,
+                     nullptr});
+  pending_delay_ms_ = 0;
+  return *this;
+}
+
 VirtualConsole& VirtualConsole::Idle(int64_t ms) {
   pending_delay_ms_ += ms;
   return *this;
 }
 
 VirtualConsole& VirtualConsole::Then(std::function<void()> action) {
-  script_.push_back({0, 0, std::move(action)});
+  script_.push_back({{}, 0, std::move(action)});
   return *this;
 }
 
@@ -161,7 +172,7 @@ std::string VirtualConsole::PresentedRowText(int row) const {
   return Cp865ToUtf8(bytes);
 }
 
-void VirtualConsole::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
+void VirtualConsole::WaitForKeys(int timeout_ms, std::deque<KeyByte>& keys) {
   if (before_key_wait) before_key_wait();
   while (!script_.empty() && script_.front().action) {
     const std::function<void()> action = std::move(script_.front().action);
@@ -179,7 +190,7 @@ void VirtualConsole::WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) {
   }
   // Everything typed ahead without a pause arrives together.
   do {
-    keys.push_back(script_.front().byte);
+    keys.push_back(script_.front().key);
     script_.pop_front();
   } while (!script_.empty() && script_.front().delay_ms == 0 && !script_.front().action);
   head_since_ms_ = now_ms_;

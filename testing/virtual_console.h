@@ -78,6 +78,10 @@ class VirtualConsole : public Backend {
   VirtualConsole& Escape() { return Key(kKeyEscape); }
   // An extended key: 0, then the scan code.
   VirtualConsole& Extended(uint8_t scan_code);
+  // A character that a terminal sent for the ALT key `alt_scan` (see
+  // KeyByte): its code page 865 byte noted with the key, or the key alone
+  // where code page 865 lacks the character.
+  VirtualConsole& AltAsCharacter(std::string_view utf8, uint8_t alt_scan);
   // The next key comes `ms` after the one before it was read.
   VirtualConsole& Idle(int64_t ms);
   // Runs `action` (another program at work, say) once the program has read
@@ -126,7 +130,7 @@ class VirtualConsole : public Backend {
 
   // --- Backend ------------------------------------------------------------
   void Present(const ScreenModel& screen) override;
-  void WaitForKeys(int timeout_ms, std::deque<uint8_t>& keys) override;
+  void WaitForKeys(int timeout_ms, std::deque<KeyByte>& keys) override;
   void Sleep(int ms) override;
   int64_t MonotonicMs() override { return now_ms_; }
   LocalTime Now() override;
@@ -136,7 +140,7 @@ class VirtualConsole : public Backend {
 
  private:
   struct ScriptedKey {
-    uint8_t byte;
+    KeyByte key;
     int64_t delay_ms;              // after the key before it was delivered
     std::function<void()> action;  // instead of a key, when set
   };

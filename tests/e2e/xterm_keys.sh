@@ -4,35 +4,17 @@
 # ended. Under an ISO-8859-1 locale a typed "ñ" is a character, not ALT-Q,
 # and "Søren" is stored whole. Keys are real key presses (xdotool key to the
 # focused window): xterm ignores synthetic events sent to a window.
-source "$(dirname "$0")/lib.sh"
-
-for tool in xterm Xvfb xdotool localedef; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIP: $tool is not installed" >&2
-    exit 77
-  fi
-done
-
-xvfb_pid=
-xterm_pid=
-cleanup() {
-  [[ -z $xterm_pid ]] || kill "$xterm_pid" 2> /dev/null || true
-  [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2> /dev/null || true
-  e2e_cleanup
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3> "$E2E_DIR/display" 2> /dev/null &
-xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do [[ -s $E2E_DIR/display ]] && break; sleep 0.05; done
-[[ -s $E2E_DIR/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$E2E_DIR/display")
+source "$(dirname "$0")/x11_lib.sh"
+if ! command -v localedef > /dev/null; then
+  echo "SKIP: localedef is not installed" >&2
+  exit 77
+fi
 
 # Starts vimo in a fresh xterm of 80x25 in the test directory, with the
 # locale variables given as arguments. After vimo, the terminal in raw mode
 # records the next two bytes typed.
 start_xterm() {
-  [[ -z $xterm_pid ]] || kill "$xterm_pid" 2> /dev/null || true
+  x11_end_terminal
   rm -f "$E2E_DIR"/exitcode "$E2E_DIR"/after.typed "$E2E_DIR"/xterm.log
   cat > "$E2E_DIR/run.sh" << END
 "$E2E_VIMO"
@@ -43,37 +25,8 @@ head -c 2 > after.typed
 END
   (cd "$E2E_DIR" && exec env -u LC_ALL "$@" xterm -l -lf xterm.log -geometry 80x25 -e sh run.sh \
     2> /dev/null) &
-  xterm_pid=$!
-  local wid
-  wid=$(xdotool search --sync --pid "$xterm_pid" | head -n 1)
-  xdotool windowfocus --sync "$wid"
-}
-
-# Waits until the xterm has been sent the bytes $1, at most $2 seconds (15).
-wait_for_output() {
-  local limit=${2:-15} i
-  for ((i = 0; i < limit * 20; i++)); do
-    if grep -qaF -- "$1" "$E2E_DIR/xterm.log" 2> /dev/null; then return 0; fi
-    sleep 0.05
-  done
-  fail "'$1' was not drawn within $limit s"
-}
-
-wait_exit() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    if [[ -f $E2E_DIR/exitcode ]]; then
-      cat "$E2E_DIR/exitcode"
-      return
-    fi
-    sleep 0.05
-  done
-  echo none
-}
-
-keys() {
-  xdotool key --delay 60 "$@"
-  sleep 0.2
+  x11_terminal_pid=$!
+  x11_focus
 }
 
 # --- UTF-8 ------------------------------------------------------------------

@@ -3,7 +3,8 @@
 # and its run-time libraries as dependencies; lintian finds no error and no
 # warning in it, the commands are hardened, the desktop entry is valid.
 set -euo pipefail
-build=$(realpath "${1:?usage: $0 build-directory}")
+build=$(realpath "${1:?usage: $0 build-directory [hardened|plain]}")
+hardening=${2:-hardened}
 for tool in dpkg-deb dpkg-shlibdeps file lintian hardening-check desktop-file-validate; do
   if ! command -v $tool > /dev/null; then
     echo "SKIP: $tool is not installed" >&2
@@ -44,8 +45,12 @@ fi
 root="$out/root"
 dpkg-deb -x "$deb" "$root"
 # Control-flow marks are left out: the C runtime's own start files lack them.
-hardening-check --nocfprotection "$root/usr/bin/vimo" "$root/usr/bin/vimo-csv" > "$out/hardening" 2>&1 ||
-  fail "hardening-check: $(cat "$out/hardening")"
+if [[ $hardening == hardened ]]; then
+  hardening-check --nocfprotection "$root/usr/bin/vimo" "$root/usr/bin/vimo-csv" \
+    > "$out/hardening" 2>&1 || fail "hardening-check: $(cat "$out/hardening")"
+else
+  echo "deb: a build without the hardening flags; hardening-check left out"
+fi
 desktop-file-validate "$root/usr/share/applications/vimo.desktop" > "$out/desktop" 2>&1 ||
   fail "desktop-file-validate: $(cat "$out/desktop")"
 [[ ! -s $out/desktop ]] || fail "desktop-file-validate: $(cat "$out/desktop")"

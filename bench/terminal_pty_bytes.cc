@@ -157,6 +157,8 @@ int main(int argc, char** argv) {
               unchanged_after_resize.size());
   std::printf("  ALT-Q (restore, prompt below the picture):              %7zu bytes\n", end.size());
   std::printf("  exit code %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  std::system((std::string("rm -rf ") + dir).c_str());
+  if (std::system((std::string("rm -rf ") + dir).c_str()) != 0) {
+    std::fprintf(stderr, "could not remove %s\n", dir);
+  }
   return unchanged.size() <= 64 ? 0 : 1;
 }

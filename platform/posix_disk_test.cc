@@ -40,7 +40,7 @@ class PosixDiskTest : public ::testing::Test {
     disk_.reset();
     EXPECT_EQ(::fchdir(old_cwd_), 0);
     ::close(old_cwd_);
-    std::system(("rm -rf '" + root_ + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + root_ + "'").c_str()), 0);
   }
 
   std::string Path(const std::string& name) const { return root_ + "/" + name; }

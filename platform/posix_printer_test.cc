@@ -29,7 +29,7 @@ class PosixPrinterTest : public ::testing::Test {
   }
   ~PosixPrinterTest() override {
     sigaction(SIGPIPE, &sigpipe_before_, nullptr);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 
   std::string Read(const std::string& name) {

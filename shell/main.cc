@@ -47,6 +47,10 @@ constexpr char kHelp[] =
     "VIMO_PRINTER='|iconv -f CP865 -t UTF-8 | lpr'. Uden indstilling skrives\n"
     "til /dev/lp0.\n"
     "\n"
+    "Afslutningskode 2 er et ukendt argument, når standardfejl viser\n"
+    "\"brug: vimo ...\", og køretidsfejl 2 (filen findes ikke), når den viser\n"
+    "\"vimo: køretidsfejl 2 ...\".\n"
+    "\n"
     "Kort ind og ud som CSV: vimo-csv. Mere i man vimo.\n";
 
 }  // namespace

@@ -12,8 +12,10 @@ fail() {
 cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 ||
   fail "cmake --install: $(cat "$prefix.log")"
 rm -f "$prefix.log"
-for file in bin/vimo bin/vimo-csv share/man/man1/vimo.1 share/man/man1/vimo-csv.1 \
-  share/man/da/man1/vimo.1 share/man/da/man1/vimo-csv.1 share/doc/vimo/README.md; do
+for file in bin/vimo bin/vimo-csv share/man/man1/vimo.1.gz share/man/man1/vimo-csv.1.gz \
+  share/man/da/man1/vimo.1.gz share/man/da/man1/vimo-csv.1.gz share/doc/vimo/README.md \
+  share/doc/vimo/copyright share/doc/vimo/changelog.gz share/applications/vimo.desktop \
+  share/icons/hicolor/scalable/apps/vimo.svg; do
   [[ -f $prefix/$file ]] || fail "$file is not installed"
 done
 [[ -x $prefix/bin/vimo && -x $prefix/bin/vimo-csv ]] || fail "the commands are not executable"
@@ -25,21 +27,33 @@ if ! command -v man > /dev/null; then
   echo "SKIP: man is not installed" >&2
   exit 77
 fi
+if ! command -v localedef > /dev/null; then
+  echo "SKIP: localedef is not installed" >&2
+  exit 77
+fi
+# The Danish locale made here, whether or not the machine has one: man
+# takes the Danish page only in a locale the C library can load.
+locales="$prefix/locales"
+mkdir "$locales"
+localedef -i da_DK -f UTF-8 "$locales/da_DK.UTF-8" > "$prefix/localedef.log" 2>&1 ||
+  fail "localedef da_DK.UTF-8: $(cat "$prefix/localedef.log")"
 export MANWIDTH=80
+# The prefix's pages on the manual path: man looks in a language's
+# subdirectory (da/) only of the directories on MANPATH or in its own
+# configuration, not of those given with -M.
+export MANPATH="$prefix/share/man"
 for page in vimo vimo-csv; do
-  text=$(LC_ALL=C.UTF-8 man -l "$prefix/share/man/man1/$page.1" 2> /dev/null) ||
-    fail "man -l $page.1"
-  [[ $text == *NAME*"$page - "*EXIT\ STATUS* ]] || fail "man -l $page.1 shows: $text"
-  text=$(LC_ALL=C.UTF-8 man -l "$prefix/share/man/da/man1/$page.1" 2> /dev/null) ||
-    fail "man -l da/$page.1"
-  [[ $text == *NAVN*"$page - "*AFSLUTNINGSKODE* ]] || fail "man -l da/$page.1 shows: $text"
-  # What `man vimo` finds with the prefix on the manual path, in each locale.
-  [[ $(man -M "$prefix/share/man" -w "$page") == "$prefix/share/man/man1/$page.1" ]] ||
-    fail "man -w $page: $(man -M "$prefix/share/man" -w "$page" 2>&1)"
-  # man takes the Danish page only where a Danish locale is installed.
-  if locale -a 2> /dev/null | grep -qi '^da_DK\.utf-\?8$'; then
-    [[ $(LC_ALL=da_DK.UTF-8 man -M "$prefix/share/man" -w "$page") == \
-      "$prefix/share/man/da/man1/$page.1" ]] || fail "man -w $page in the da locale"
-  fi
+  text=$(LC_ALL=C.UTF-8 man -l "$prefix/share/man/man1/$page.1.gz" 2> /dev/null) ||
+    fail "man -l $page.1.gz"
+  [[ $text == *NAME*"$page - "*EXIT\ STATUS* ]] || fail "man -l $page.1.gz shows: $text"
+  text=$(LC_ALL=C.UTF-8 man -l "$prefix/share/man/da/man1/$page.1.gz" 2> /dev/null) ||
+    fail "man -l da/$page.1.gz"
+  [[ $text == *NAVN*"$page - "*AFSLUTNINGSKODE* ]] || fail "man -l da/$page.1.gz shows: $text"
+  # What `man vimo` finds, in each locale.
+  found=$(LC_ALL=C.UTF-8 man -w "$page" 2>&1) || true
+  [[ $found == "$prefix/share/man/man1/$page.1.gz" ]] || fail "man -w $page: $found"
+  found=$(LOCPATH="$locales" LC_ALL=da_DK.UTF-8 man -w "$page" 2>&1) || true
+  [[ $found == "$prefix/share/man/da/man1/$page.1.gz" ]] ||
+    fail "man -w $page in the da locale: $found"
 done
 echo "install: all checks passed"

@@ -33,7 +33,7 @@ class ScratchDirectory {
   ~ScratchDirectory() {
     EXPECT_EQ(::fchdir(old_cwd_), 0);
     ::close(old_cwd_);
-    std::system(("rm -rf '" + path_ + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + path_ + "'").c_str()), 0);
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;

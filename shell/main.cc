@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   vimo::PosixDisk disk;
-  const char* printer_setting = std::getenv("VIMO_PRINTER");
-  vimo::PosixPrinter printer(printer_setting ? printer_setting : "");
+  vimo::PrinterSettings printer_settings;
+  if (const char* setting = std::getenv("VIMO_PRINTER")) printer_settings.printer = setting;
+  if (const char* setting = std::getenv("VIMO_PRINTER_CHARSET")) printer_settings.charset = setting;
+  vimo::PosixPrinter printer(printer_settings);
   printer.OpenAtStart();
   vimo::InstallPlatform(*terminal, disk, printer);
   vimo::ResetProgramState();
@@ -104,6 +106,11 @@ int main(int argc, char** argv) {
   }
   vimo::ResetProgramState();  // closes any file still open
   terminal.reset();           // the terminal as it was, before the report
-  if (!end.report.empty()) std::fprintf(stderr, "%s\n", charset.FromUtf8(end.report).c_str());
+  // Line by line: the conversion is for the text of one line.
+  for (std::string_view report = end.report; !report.empty();) {
+    const size_t line_end = std::min(report.find('\n'), report.size());
+    std::fprintf(stderr, "%s\n", charset.FromUtf8(report.substr(0, line_end)).c_str());
+    report.remove_prefix(std::min(line_end + 1, report.size()));
+  }
   return end.code;
 }

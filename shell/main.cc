@@ -43,9 +43,9 @@ constexpr char kHelp[] =
     "  O              om programmet\n"
     "\n"
     "Printeren vælges med VIMO_PRINTER: en enhed eller fil (der skrives i\n"
-    "forlængelse), eller |kommando, der får hver udskrift som ét job, fx\n"
-    "VIMO_PRINTER='|iconv -f CP865 -t UTF-8 | lpr'. Uden indstilling skrives\n"
-    "til /dev/lp0.\n"
+    "forlængelse), |kommando, der får hver udskrift som ét job, eller\n"
+    "cups:KØ. Uden indstilling skrives til /dev/lp0, hvis den findes, og\n"
+    "ellers til skrivebordets standardprinter med lp (pakken cups-client).\n"
     "\n"
     "Kort ind og ud som CSV: vimo-csv. Mere i man vimo.\n";
 

@@ -1,5 +1,6 @@
 #include "listing/printer_listing.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "listing/card_lines.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
+#include "platform/platform.h"
 #include "platform/printer.h"
 #include "platform/run_error.h"
 #include "records/card_record.h"
@@ -20,8 +22,43 @@ namespace {
 
 constexpr size_t kCardsPerPage = 50;
 
-// Shows the printer dialog until P or F is typed; true for P.
+constexpr int kWhyRow = 24;
+
+// Row 24 as it stood before the dialog told why the printer is not ready,
+// given back when the dialog goes.
+class SavedWhyRow {
+ public:
+  SavedWhyRow() {
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells_[column - 1] = CurrentPlatform().screen.At(column, kWhyRow);
+  }
+  void Restore() const {
+    MainColours();
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = cells_[column - 1];
+      MoveCursor(column, kWhyRow);
+      SetTextColour(cell.fg);
+      SetBackground(cell.bg);
+      WriteGlyphs(std::string(1, static_cast<char>(cell.ch)));
+    }
+  }
+
+ private:
+  std::array<Cell, kScreenColumns> cells_;
+};
+
+// The dialog's box: (20, 10)-(60, 20), yellow on red.
+void SelectDialogBox() {
+  SetWindow(20, 10, 60, 20);
+  SetTextColour(14);
+  SetBackground(4);
+}
+
+// Shows the printer dialog until P or F is typed; true for P. When the
+// printer says why it is not ready, row 24 says so meanwhile.
 bool AskPrintAgain() {
+  const std::string why = PrinterErrorLine();
+  const SavedWhyRow saved;
   PopupBox(20, 10, 60, 20, 14, 4);
   uint8_t key;
   do {
@@ -34,9 +71,20 @@ bool AskPrintAgain() {
         {12, 6, "< F: FORTRYD >"_cp},
     };
     WritePlaced(kPrinterFault);
+    if (!why.empty()) {
+      MainColours();
+      MoveCursor(1, kWhyRow);
+      ClearToRowEnd();
+      WriteAt(2, kWhyRow, std::string_view(why).substr(0, kScreenColumns - 1));
+      SelectDialogBox();
+    }
     MoveCursor(11, 2);
     key = UpcaseKey(GetKey());
   } while (key != 'P' && key != 'F');
+  if (!why.empty()) {
+    saved.Restore();
+    SelectDialogBox();
+  }
   return key == 'P';
 }
 

@@ -142,6 +142,52 @@ TEST_F(PrinterListingTest, DialogWhenThePrinterIsNotReady) {
   EXPECT_EQ(vc.printer.output, "");
 }
 
+// The dialog stays as it is drawn; row 24 says why the printer is not
+// ready while it is shown, and is given back as it was when it goes.
+TEST_F(PrinterListingTest, Row24SaysWhyWhileTheDialogIsShown) {
+  const std::string why = "Ingen printer: sæt VIMO_PRINTER, se man vimo";
+  std::vector<std::vector<Cell>> row24;  // at each write
+  vc.printer.on_write = [&](std::string_view) {
+    row24.emplace_back();
+    for (int column = 1; column <= 80; ++column) row24.back().push_back(vc.CellAt(column, 24));
+  };
+  vc.printer.writes_to_fail = 1;
+  vc.printer.error_line = Utf8ToCp865(why);
+  int dialogs = 0;
+  const auto check_dialog = [&] {
+    ++dialogs;
+    EXPECT_EQ(vc.Text(25, 11, 32), "[ Printer fejl - Check printer ]");
+    EXPECT_EQ(vc.Row(24), " " + why + B(79 - static_cast<int>(Utf8ToCp865(why).size())));
+    for (int column : {1, 2, 80}) {
+      EXPECT_EQ(vc.CellAt(column, 24).fg, 14) << column;  // the main colours
+      EXPECT_EQ(vc.CellAt(column, 24).bg, 1) << column;
+    }
+    EXPECT_EQ(vc.Text(31, 14, 14), "< P: PRINT   >");
+    EXPECT_EQ(vc.Text(31, 15, 14), "< F: FORTRYD >");
+    EXPECT_EQ(vc.CellAt(25, 11), (Cell{'[', 14, 4}));
+    EXPECT_EQ(vc.screen().window(), (Window{20, 10, 60, 20}));
+    EXPECT_EQ(vc.screen().CursorScreenColumn(), 30);
+    EXPECT_EQ(vc.screen().CursorScreenRow(), 11);
+  };
+  // x draws the dialog again; P finds the printer ready.
+  vc.disk.files["kort.dat"] = SmallFile();
+  vc.Key('p').Line("kort").Then(check_dialog).Key('x').Then(check_dialog).Key('P');
+  ExpectFinished(vc.Run(ChooseOutput), SmallFile());
+  EXPECT_EQ(dialogs, 2);
+  ASSERT_GE(row24.size(), 3u);
+  EXPECT_EQ(row24[1], row24[0]) << "the retry's test write";
+  EXPECT_EQ(row24.back(), row24[0]) << "the listing";
+  EXPECT_EQ(vc.printer.output, SmallFilePrintout());
+}
+
+TEST_F(PrinterListingTest, ALongReasonIsCutAtTheRowEnd) {
+  vc.printer.writes_to_fail = 1;
+  vc.printer.error_line = std::string(100, 'x');
+  ASSERT_TRUE(Print(SmallFile()).script_exhausted);
+  EXPECT_EQ(vc.Row(24), " " + std::string(79, 'x'));
+  EXPECT_EQ(vc.RowText(25), "");
+}
+
 TEST_F(PrinterListingTest, PAfterTheDialogPrintsOnce) {
   vc.printer.writes_to_fail = 1;
   const RunResult r = Print(SmallFile(), "P");
@@ -212,6 +258,17 @@ TEST_F(PrinterListingTest, AJobThatFailsEndsTheRunWithItsStatus) {
   EXPECT_NE(r.report.find("status 1"), std::string::npos) << r.report;
   EXPECT_EQ(vc.disk.Bytes("kort.dat"), SmallFile());
   EXPECT_EQ(vc.printer.output, SmallFilePrintout());
+}
+
+// The command's own words follow the report, on a line of their own.
+TEST_F(PrinterListingTest, TheReportIsFollowedByTheCommandsLastErrorLine) {
+  vc.printer.fail_job = true;
+  vc.printer.error_line = Utf8ToCp865("lp: Fejl - køen findes ikke");
+  const RunResult r = Print(SmallFile());
+  EXPECT_EQ(r.exit_code, 160);
+  EXPECT_EQ(r.report,
+            "vimo: køretidsfejl 160 (skrivefejl på enheden): udskrift til printeren "
+            "(kommandoen sluttede med status 1)\nlp: Fejl - køen findes ikke");
 }
 
 }  // namespace

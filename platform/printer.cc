@@ -61,7 +61,10 @@ class PrinterCall {
 [[noreturn]] void PrinterFault(const PrinterDevice& printer) {
   std::string operation = "udskrift til printeren";
   if (const std::string why = printer.Failure(); !why.empty()) operation += " (" + why + ")";
-  RunError(kDeviceWriteFault, operation);
+  ProgramExit exit = RunErrorExit(kDeviceWriteFault, operation);
+  if (const std::string line = printer.ErrorLine(); !line.empty())
+    exit.report += "\n" + Cp865ToUtf8(line);
+  throw exit;
 }
 
 }  // namespace
@@ -72,6 +75,8 @@ bool PrinterTestWrite(std::string_view bytes) {
   call.Succeeded();  // not ready is answered by the dialog, not the notice
   return ok;
 }
+
+std::string PrinterErrorLine() { return CurrentPlatform().printer->ErrorLine(); }
 
 void Print(std::string_view bytes) {
   PrinterCall call;

@@ -25,6 +25,10 @@ class PrinterDevice {
   // What went wrong in the last failed Write or EndJob, for the report;
   // empty when there is nothing to add.
   virtual std::string Failure() const { return {}; }
+  // A line for the user about the last failed Write or EndJob, in code
+  // page 865: that no printer is configured, or the last line a print
+  // command wrote on standard error; empty when there is none.
+  virtual std::string ErrorLine() const { return {}; }
 
   // Called about once a second while a Write or EndJob waits, with how long
   // the printer has taken nothing (milliseconds).
@@ -42,8 +46,11 @@ class PrinterDevice {
 
 // The test write: reports whether the printer took the bytes.
 bool PrinterTestWrite(std::string_view bytes);
+// After a failed test write: what the user is told about it, if anything.
+std::string PrinterErrorLine();
 
-// Printer writes of a listing. A failure ends the run with error 160.
+// Printer writes of a listing. A failure ends the run with error 160, the
+// printer's error line, if any, on a line after the report.
 void Print(std::string_view bytes);
 void PrintNumber(int64_t value, int width = 0);
 void PrintLineEnd();  // bytes 13, 10

@@ -30,7 +30,7 @@ enum RunErrorCode : int {
 
 struct ProgramExit {
   int code = 0;
-  std::string report;  // empty for a normal end; else the line for stderr
+  std::string report;  // empty for a normal end; else the line(s) for stderr
 };
 
 [[noreturn]] void EndRun(int code);

@@ -43,9 +43,9 @@ constexpr char kHelp[] =
     "  O              om programmet\n"
     "\n"
     "Printeren vælges med VIMO_PRINTER: en enhed eller fil (der skrives i\n"
-    "forlængelse), eller |kommando, der får hver udskrift som ét job, fx\n"
-    "VIMO_PRINTER='|iconv -f CP865 -t UTF-8 | lpr'. Uden indstilling skrives\n"
-    "til /dev/lp0.\n"
+    "forlængelse), |kommando, der får hver udskrift som ét job, eller\n"
+    "cups:KØ. Uden indstilling skrives til /dev/lp0, hvis den findes, og\n"
+    "ellers til skrivebordets standardprinter med lp (pakken cups-client).\n"
     "\n"
     "Afslutningskode 2 er et ukendt argument, når standardfejl viser\n"
     "\"brug: vimo ...\", og køretidsfejl 2 (filen findes ikke), når den viser\n"
@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   vimo::PosixDisk disk;
-  const char* printer_setting = std::getenv("VIMO_PRINTER");
-  vimo::PosixPrinter printer(printer_setting ? printer_setting : "");
+  vimo::PrinterSettings printer_settings;
+  if (const char* setting = std::getenv("VIMO_PRINTER")) printer_settings.printer = setting;
+  if (const char* setting = std::getenv("VIMO_PRINTER_CHARSET")) printer_settings.charset = setting;
+  vimo::PosixPrinter printer(printer_settings);
   printer.OpenAtStart();
   vimo::InstallPlatform(*terminal, disk, printer);
   vimo::ResetProgramState();
@@ -108,6 +110,11 @@ int main(int argc, char** argv) {
   }
   vimo::ResetProgramState();  // closes any file still open
   terminal.reset();           // the terminal as it was, before the report
-  if (!end.report.empty()) std::fprintf(stderr, "%s\n", charset.FromUtf8(end.report).c_str());
+  // Line by line: the conversion is for the text of one line.
+  for (std::string_view report = end.report; !report.empty();) {
+    const size_t line_end = std::min(report.find('\n'), report.size());
+    std::fprintf(stderr, "%s\n", charset.FromUtf8(report.substr(0, line_end)).c_str());
+    report.remove_prefix(std::min(line_end + 1, report.size()));
+  }
   return end.code;
 }

@@ -36,6 +36,7 @@ class CapturedPrinter : public PrinterDevice {
   int writes_to_fail = 0;    // the next this many writes fail (not ready)
   int64_t byte_budget = -1;  // bytes taken before every write fails; -1: no limit
   bool fail_job = false;     // EndJob fails, as a job whose command failed
+  std::string error_line;    // what the printer tells the user (code page 865)
   // Called before each write with the bytes, to look at what the user sees.
   std::function<void(std::string_view)> on_write;
 
@@ -44,6 +45,7 @@ class CapturedPrinter : public PrinterDevice {
   std::string Failure() const override {
     return fail_job ? "kommandoen sluttede med status 1" : "";
   }
+  std::string ErrorLine() const override { return error_line; }
 };
 
 struct Tone {

@@ -1,7 +1,8 @@
 # The printer seen as the user sees it: the box stays on the screen while a
 # slow command takes the listing, a command that cannot start is "not
 # ready", and one that fails after the listing ends the run with error 160
-# and its status, the last picture left above the report.
+# and its status, the last picture left above the report and the
+# command's own last error line below it.
 source "$(dirname "$0")/lib.sh"
 
 cards=$E2E_DIR/kort.dat
@@ -11,11 +12,12 @@ e2e_add_card "$cards" "Olsen" "Vej 3" "Odense" 1000
 cp "$cards" "$E2E_DIR/kort.before"
 box="* Filen: kort.dat skrives til printer *"
 
-# Starts a fresh run with VIMO_PRINTER set to $1 and prints kort.dat.
+# Starts a fresh run with VIMO_PRINTER set to $1 (unset if empty) and
+# prints kort.dat.
 print_with() {
   e2e_tmux kill-server 2> /dev/null || true
   rm -f "$E2E_DIR/exitcode"
-  export VIMO_PRINTER=$1
+  if [[ -n $1 ]]; then export VIMO_PRINTER=$1; else unset VIMO_PRINTER; fi
   e2e_start_at_menu
   e2e_keys 3
   e2e_wait_for "tast P eller S:"
@@ -55,3 +57,13 @@ e2e_screen | grep -qF "status 5" || fail "the report does not give the command's
 e2e_screen | grep -qF "$box" || fail "the last picture is not above the report"
 cmp -s "$cards" "$E2E_DIR/kort.before" || fail "the card file changed"
 e2e_expect_modes_restored
+
+# --- What a failing command said, after the report ----------------------------
+
+print_with "|cat > /dev/null; echo 'lpr: ingen papir i bakke 2' >&2; exit 6"
+code=$(e2e_wait_exit 10)
+[[ $code == 160 ]] || fail "exit code $code, expected 160"
+e2e_wait_for "PROMPT>"
+e2e_screen | grep -qF "køretidsfejl 160" || fail "no report"
+e2e_screen | grep -B1 "^PROMPT>" | head -1 | grep -qx "lpr: ingen papir i bakke 2" ||
+  fail "the command's last error line does not follow the report"

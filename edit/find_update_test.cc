@@ -10,6 +10,7 @@
 #include "shell/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
+#include "testing/screen_picture.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
@@ -132,14 +133,34 @@ TEST_F(FindUpdateTest, CardScreenAndQuestion) {
   UseFile(CardBytes({"Jensen", "x", "y", 1}) + CardBytes({"Hansen", "Gade 1", "Aarhus", -5}));
   vc.Line("Hansen");
   EXPECT_TRUE(Run().script_exhausted);
-  EXPECT_EQ(vc.RowText(2), kFindHeading);
-  EXPECT_EQ(vc.RowText(3), kRule);
-  EXPECT_EQ(vc.RowText(6), "");
-  EXPECT_EQ(vc.RowText(8), "     Navn:         Hansen");
-  EXPECT_EQ(vc.RowText(11), "     Adresse:      Gade 1");
-  EXPECT_EQ(vc.RowText(13), "     By:           Aarhus");
-  EXPECT_EQ(vc.RowText(15), "     Tlf:          -5");
-  EXPECT_EQ(vc.RowText(21), "     Ønsker du at ændre oplysninger? j/n:");
+  // The search line of row 6 is gone.
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+  FIND/OPDATER                                   Søgenavn:  Hansen
+--------------------------------------------------------------------------------
+
+
+
+
+     Navn:         Hansen
+
+
+     Adresse:      Gade 1
+
+     By:           Aarhus
+
+     Tlf:          -5
+
+
+
+
+
+     Ønsker du at ændre oplysninger? j/n:
+
+
+
+
+)"));
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 43);
   EXPECT_EQ(vc.screen().CursorScreenRow(), 21);
 }

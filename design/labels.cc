@@ -18,8 +18,8 @@ const DesignRecord& D() { return State.Design; }
 
 // The loading pattern of the layouts other than the entry prompts. They are
 // drawn in the middle of other screens, so a missing file is designed on a
-// screen of its own.
-void DrawLabels(void (*draw)()) { LoadDesign(LabelDesign, draw, /*full_screen_if_missing=*/true); }
+// screen of its own, and the screen they are drawn in is then given back.
+void DrawLabels(void (*draw)()) { LoadDesign(LabelDesign, draw, /*mid_screen=*/true); }
 
 void EditLabelFields() {
   DesignRecord& d = State.Design;

@@ -15,7 +15,8 @@ void EditLabels();
 void ShowEntryLabels();
 
 // The layouts below design the labels first too when design.002 is missing,
-// then draw.
+// on the whole screen; the screen they were called in is then given back as
+// it stood, and they draw on it as when the file is there.
 
 // A listing's column heads on row 4. With OutputTarget "p" or "P" the label
 // line is printed as well.

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/run_error.h"
+#include "platform/screen.h"
 #include "shell/program_state.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
@@ -152,17 +153,41 @@ TEST_F(LabelsTest, EmptyLabelsLeaveOnlyTheFixedTexts) {
   EXPECT_EQ(vc.RowText(12), "     Indtast -interval:       Fra:               Til:");
 }
 
+// The editor runs on the whole screen; once it is done the box the header
+// was called in is back as it stood, and the header goes on from there.
 TEST_F(LabelsTest, MissingLabelsAreDesignedOnTheWholeScreenEvenFromABox) {
   InstallDesignFiles(vc.disk);
   vc.disk.files.erase("design.002");
   State.OutputTarget = 'p';
   SetWindow(15, 10, 65, 12);  // the printer listing's message box
-  vc.Key(' ').Line("Navn").Line("Gade").Line("By").Line("Tlf");
+  SetBackground(2);
+  ClearWindow();
+  MoveCursor(5, 2);
+  Write("* Filen: kort.dat skrives til printer *");
+  ScreenModel box = vc.screen();
+  std::string editor_rows;
+  Window editor_window;
+  vc.Key(' ').Line("Navn").Line("Gade").Line("By").Type("Tlf");
+  vc.Then([&] {
+      editor_rows = vc.RowText(6) + "|" + vc.RowText(10);
+      editor_window = vc.screen().window();
+    }).Enter();
   ASSERT_FALSE(vc.Run(ShowListHeader).script_exhausted);
-  EXPECT_EQ(vc.Text(6, 6, 33), "Indtast < navn max 9 tegn >: Navn");
-  EXPECT_EQ(vc.Text(65, 10, 3), "Tlf");  // typed where the editor asks, not in the box
-  EXPECT_EQ(vc.screen().window(), Window{});
-  EXPECT_NE(vc.printer.output.find("Gade"), std::string::npos);
+  // The last label typed where the editor asks, from column 65.
+  EXPECT_EQ(editor_rows,
+            "     Indtast < navn max 9 tegn >: Navn|"
+            "               navnet SKAL henvise til et tal på max 4 tegn) >: Tlf");
+  EXPECT_EQ(editor_window, Window{});
+  EXPECT_EQ(vc.printer.output, " \r\nNavn" + std::string(24, ' ') + "Gade" + std::string(23, ' ') +
+                                   "By" + std::string(15, ' ') + "Tlf \r\n");
+  // The header's screen labels fall outside the box, as when the file is
+  // there: they follow the message at the cursor.
+  box.ClearToRowEnd();
+  box.Put("NavnGadeByTlf");
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      ASSERT_EQ(vc.CellAt(column, row), box.At(column, row)) << column << ", " << row;
+  EXPECT_EQ(vc.screen().window(), (Window{15, 10, 65, 12}));
 }
 
 TEST_F(LabelsTest, LayoutsDesignTheLabelsWhenTheFileIsMissing) {
@@ -175,6 +200,8 @@ TEST_F(LabelsTest, LayoutsDesignTheLabelsWhenTheFileIsMissing) {
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
   EXPECT_EQ(vc.Text(6, 11, 5), "Gade:");
+  EXPECT_EQ(vc.RowText(1), "listing heading");  // the screen it was called in is back
+  EXPECT_EQ(vc.RowText(6), "");                 // and the editor's texts are gone
   EXPECT_EQ(vc.disk.Bytes("design.002").size(), 256u);
 }
 

@@ -38,7 +38,7 @@ const DesignLayout ColourDesign = {
     EditColours,
 };
 
-void LoadDesign(const DesignLayout& layout, void (*use)(), bool mid_screen) {
+void LoadDesign(const DesignLayout& layout, const std::function<void()>& use, bool mid_screen) {
   RecordFile& file = State.DesignFile;
   file.Bind(layout.file_name);
   if (file.OpenRecordFileForReading(kDesignRecordSize)) {

@@ -4,6 +4,7 @@
 #ifndef VIMO_DESIGN_DESIGN_FILE_H_
 #define VIMO_DESIGN_DESIGN_FILE_H_
 
+#include <functional>
 #include <string_view>
 
 namespace vimo {
@@ -30,7 +31,8 @@ extern const DesignLayout ColourDesign;    // design.003: background and text co
 // the editor is done the caller's screen is put back as it stood (every
 // cell, the window, the colours and the cursor), so that the caller goes on
 // drawing it exactly as it does when the file is there.
-void LoadDesign(const DesignLayout& layout, void (*use)(), bool mid_screen = false);
+void LoadDesign(const DesignLayout& layout, const std::function<void()>& use,
+                bool mid_screen = false);
 
 // The editor's frame: `edit` reads the layout's fields into the design
 // record, which then replaces the file as one record. The new file takes

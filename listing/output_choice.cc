@@ -40,16 +40,15 @@ void ChooseOutput() {
       {40, 11, " tast P eller S: "_cp},
   };
   WritePlaced(kChoices);
-  State.OutputTarget = GetKey();
-  State.OutputTarget = UpcaseKey(State.OutputTarget);
+  State.OutputTarget = static_cast<Output>(UpcaseKey(GetKey()));
 
-  if (State.OutputTarget == 'P') {
+  if (State.OutputTarget == Output::kPrinter) {
     if (!OpenFileToList()) return;
     CheckPrinter();
     ResetColours();
     LoadColours();
     CloseCardFile();
-  } else if (State.OutputTarget == 'S') {
+  } else if (State.OutputTarget == Output::kScreen) {
     if (!OpenFileToList()) return;
     ResetColours();
     LoadColours();

@@ -129,7 +129,7 @@ void MainLoop() {
     ClearCardBuffer();
     LoadColours();
     ShowMainMenu();
-    State.OutputTarget = 'f';
+    State.OutputTarget = Output::kMainMenu;
     DrawMenuFrame();
     command = ReadMenuChoice();
     command->run();

@@ -66,7 +66,7 @@ TEST_F(MainLoopTest, FrameLegendNumbersAndPrompt) {
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 20);
   EXPECT_EQ(vc.screen().CursorScreenRow(), 17);
   EXPECT_EQ(vc.CellAt(1, 1), (Cell{' ', 14, 1}));  // the user's colours
-  EXPECT_EQ(State.OutputTarget, 'f');
+  EXPECT_EQ(State.OutputTarget, Output::kMainMenu);
 }
 
 TEST_F(MainLoopTest, UnlistedKeysChangeNothing) {

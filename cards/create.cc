@@ -51,13 +51,7 @@ void CreateCommand() {
   WriteAt(10, 10, "Evt fil med samme navn vil blive slettet! OK? j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer == 'n' || answer == 'N') return;
-  if (State.CardFile.CreateRecordFile(kCardSize)) {
-    ShowFileNotFound();
-    return;
-  }
-  WriteChar(' ');
-  CreateCardFile();
-  CloseCardFile();
+  RunCardFileCommand(CreateCardFile, {.opening = CardFileOpening::kCreate});
 }
 
 void CreateCardFile() {

@@ -67,15 +67,10 @@ double ReadBound(int column) {
   }
 }
 
-// One choice of the menu, on a card file the user picks.
-void RunChoice(uint8_t key) {
-  if (!OpenCardFile()) {
-    ShowFileNotFound(2);
-    return;
-  }
-  WriteChar(' ');
+// One choice of the menu, on the open card file: the criterion asked for,
+// and the matching cards listed.
+void RunChoice(const CardFormField& chosen) {
   // Of the three prompts only the chosen criterion's stays.
-  const CardFormField& chosen = *kCriteria[key - '1'];
   ShowCriteriaPrompts();
   for (const CardFormField* other : kCriteria)
     if (other != &chosen) ClearRowFrom(other->criterion_prompt_column, other->criterion_row);
@@ -89,7 +84,6 @@ void RunChoice(uint8_t key) {
     const double high = ReadBound(kHighBoundColumn);
     ExtractByNumber(low, high);
   }
-  CloseCardFile();
 }
 
 // The listing the three criteria share: the frame, `criterion` writing its
@@ -168,7 +162,7 @@ void ExtractMenu() {
     ShowMenu();
     const uint8_t key = UpcaseKey(GetKey());
     if (key == '4' || key == kKeyEscape) return;
-    if (key >= '1' && key <= '3') RunChoice(key);
+    if (key >= '1' && key <= '3') RunCardFileCommand([key] { RunChoice(*kCriteria[key - '1']); });
   }
 }
 

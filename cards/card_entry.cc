@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cards/card_number.h"
+#include "cards/card_number_rule.h"
 #include "platform/console.h"
 #include "platform/line_input.h"
 

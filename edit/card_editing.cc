@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cards/card_file.h"
-#include "cards/card_number.h"
+#include "cards/card_number_rule.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/line_input.h"

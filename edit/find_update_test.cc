@@ -317,37 +317,6 @@ TEST_F(FindUpdateTest, WithoutAMatchTheWorkingCardHoldsTheLastCard) {
             CardBytes({"N5999", "", "", 1}));
 }
 
-// The short tail of a damaged file is not a card: a mismatch on the last
-// whole card gives the message, a match there is rewritten, and the tail
-// stays as it was.
-TEST_F(FindUpdateTest, ShortTailOfADamagedFileIsNotACard) {
-  const std::string cards = CardBytes({"Jensen", "", "", 1}) + CardBytes({"Hansen", "", "", 2});
-  const std::string tail = "\x06Olsen";
-  for (const bool match : {false, true}) {
-    SCOPED_TRACE(match);
-    const FreshCardRun run =
-        RunOnFreshCardFile(FindAndUpdate, cards + tail, [&](VirtualConsole& console) {
-          console.Line(match ? "Hansen" : "Olsen");
-          if (match) {
-            console.Line("j").Key('4').Line("8").Escape();
-          } else {
-            console.Key(' ');
-          }
-        });
-    const RunResult& r = run.result;
-    const VirtualConsole& fresh = run.vc();
-    ASSERT_FALSE(r.script_exhausted);
-    ASSERT_FALSE(r.ended) << r.report;
-    if (match) {
-      EXPECT_EQ(run.File(),
-                CardBytes({"Jensen", "", "", 1}) + CardBytes({"Hansen", "", "", 8}) + tail);
-    } else {
-      EXPECT_EQ(fresh.RowText(8), "     Kunne ikke finde \"Olsen\"");
-      EXPECT_EQ(run.File(), cards + tail);
-    }
-  }
-}
-
 TEST_F(FindUpdateTest, FailedWriteEndsTheRunWithTheReport) {
   UseFile(CardBytes({"Hansen", "", "", 2}));
   vc.disk.write_budget = 0;

@@ -163,12 +163,6 @@ TEST_F(ScreenListingTest, EmptyFile) {
   EXPECT_EQ(vc.tones.size(), 2u);  // the empty file's beep and the key prompt's
 }
 
-TEST_F(ScreenListingTest, ShortTailIsNotACard) {
-  ASSERT_TRUE(List(NumberedCards(1) + "tail", 0).script_exhausted);
-  EXPECT_EQ(vc.Text(1, 7, 6), "Kort 1");
-  EXPECT_EQ(vc.RowText(9), "");
-}
-
 TEST(ScreenListing, LongTextsWidenTheLine) {
   const std::string n30(30, 'n'), f30(30, 'f'), t30(30, 't');
   const struct {

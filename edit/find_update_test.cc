@@ -17,8 +17,6 @@ namespace vimo {
 namespace {
 
 const std::string kRule(80, '-');
-// Row 2 of the search screen for the search text Hansen.
-const std::string kFindHeading = "  FIND/OPDATER" + std::string(35, ' ') + "Søgenavn:  Hansen";
 
 std::string Join(const std::vector<std::string>& cards) {
   std::string bytes;
@@ -123,9 +121,33 @@ TEST_F(FindUpdateTest, EmptyFileEndsQuietlyOnTheSearchScreen) {
   const RunResult r = Run();
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
-  EXPECT_EQ(vc.RowText(2), kFindHeading);
-  EXPECT_EQ(vc.RowText(3), kRule);
-  EXPECT_EQ(vc.RowText(6), "     Søgning på :  Hansen  i filen  kort.dat");
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+  FIND/OPDATER                                   Søgenavn:  Hansen
+--------------------------------------------------------------------------------
+
+
+     Søgning på :  Hansen  i filen  kort.dat
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)"));
   EXPECT_EQ(File(), "");
 }
 

@@ -4,6 +4,7 @@
 
 #include "cards/card_entry.h"
 #include "cards/card_file.h"
+#include "design/card_form.h"
 #include "design/labels.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -22,14 +23,14 @@ void AddCards() {
   do {
     MoveCursor(2, 24);
     ClearToRowEnd();
-    card.Name = ReadEntryField(9, 30);
-    card.Field2 = ReadEntryField(11, 15);
+    card.Name = ReadEntryField(kNameForm, kNameForm.add_capacity);
+    card.Field2 = ReadEntryField(kField2Form, kField2Form.add_capacity);
     std::string field3;
     do {
-      field3 = ReadEntryField(13, 30);
+      field3 = ReadEntryField(kField3Form, kField3Form.add_capacity);
       card.Field3 = field3;
-    } while (field3.size() > 20);
-    card.Number = ReadEntryNumber();
+    } while (field3.size() > kAddedField3Longest);
+    card.Number = ReadEntryNumber(kNumberForm.add_capacity);
     if (!State.CardFile.AppendRecord(&card)) {
       ShowFileNotFound();  // removed or replaced by another program
       return;

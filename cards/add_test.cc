@@ -17,7 +17,7 @@ class AddTest : public ::testing::Test {
  protected:
   AddTest() { InstallDesignFiles(vc.disk); }
   RunResult RunAdd() {
-    return vc.Run([] { RunCardFileCommand(AddCards, /*at_end=*/true); });
+    return vc.Run([] { RunCardFileCommand(AddCards, {.before = SeekCardFileEnd}); });
   }
   VirtualConsole vc;
 };
@@ -100,7 +100,8 @@ TEST_F(AddTest, FileRemovedOrReplacedMeanwhileShowsTheBanner) {
     fresh.Line("kort").Line("A").Line("").Line("").Line("1").Line("j").Line("B").Line("");
     fresh.Then([&] { RemoveAsAnotherProgram(fresh.disk, "kort.dat", replace); });
     fresh.Line("").Line("2").Key(' ');
-    const RunResult r = fresh.Run([] { RunCardFileCommand(AddCards, /*at_end=*/true); });
+    const RunResult r =
+        fresh.Run([] { RunCardFileCommand(AddCards, {.before = SeekCardFileEnd}); });
     ASSERT_FALSE(r.script_exhausted);
     ASSERT_FALSE(r.ended) << r.report;
     EXPECT_EQ(fresh.Text(55, 2, 24), "* Filen er ikke fundet *");

@@ -2,25 +2,25 @@
 
 #include <optional>
 
-#include "cards/card_number.h"
+#include "cards/card_number_rule.h"
 #include "platform/console.h"
 #include "platform/line_input.h"
 
 namespace vimo {
 
-std::string ReadEntryField(int row, int capacity) {
-  MoveCursor(25, row);
+std::string ReadEntryField(const CardFormField& field, int capacity) {
+  MoveCursor(kEntryInputColumn, field.entry_row);
   ClearToRowEnd();
   return ReadLine(capacity);
 }
 
-int16_t ReadEntryNumber(void (*before)()) {
+int16_t ReadEntryNumber(int capacity, void (*before)()) {
   for (;;) {
     if (before) before();
-    MoveCursor(25, 15);
+    MoveCursor(kEntryInputColumn, kNumberForm.entry_row);
     ClearToRowEnd();
-    MoveCursor(25, 15);
-    if (const std::optional<int16_t> number = ParseCardNumber(ReadLine(20))) return *number;
+    MoveCursor(kEntryInputColumn, kNumberForm.entry_row);
+    if (const std::optional<int16_t> number = ParseCardNumber(ReadLine(capacity))) return *number;
   }
 }
 

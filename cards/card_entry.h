@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "design/card_form.h"
+
 namespace vimo {
 
-// Clears row `row` from column 25 and reads a line there.
-std::string ReadEntryField(int row, int capacity);
-// Reads the number at (25, 15) until it is a valid card number. `before`
-// runs before each attempt.
-int16_t ReadEntryNumber(void (*before)() = nullptr);
+// Clears the field's entry row from the input column and reads at most
+// `capacity` characters there.
+std::string ReadEntryField(const CardFormField& field, int capacity);
+// Reads the number at its entry place, at most `capacity` characters, until
+// it is a valid card number. `before` runs before each attempt.
+int16_t ReadEntryNumber(int capacity, void (*before)() = nullptr);
 
 }  // namespace vimo
 

@@ -52,13 +52,16 @@ void ShowFileNotFound(int clear_from_column) {
   PressAnyKey();
 }
 
-void RunCardFileCommand(void (*command)(), bool at_end) {
-  if (!OpenCardFile()) {
-    ShowFileNotFound();
+void RunCardFileCommand(const std::function<void()>& command, const CardFileFrame& frame) {
+  const bool opened = frame.opening == CardFileOpening::kOpen
+                          ? OpenCardFile()
+                          : !State.CardFile.CreateRecordFile(kCardSize);
+  if (!opened) {
+    ShowFileNotFound(frame.clear_from_column);
     return;
   }
   WriteChar(' ');
-  if (at_end) SeekCardFileEnd();
+  if (frame.before) frame.before();
   command();
   CloseCardFile();
 }

@@ -4,6 +4,7 @@
 #define VIMO_CARDS_CARD_FILE_H_
 
 #include <cstddef>
+#include <functional>
 
 namespace vimo {
 
@@ -23,10 +24,26 @@ bool OpenCardFile();
 // (55, 2), row 24 cleared from `clear_from_column`, and a key.
 void ShowFileNotFound(int clear_from_column = 2);
 
-// Runs `command` on a card file the user picks: opens it, moves to its end
-// first when `at_end`, runs the command and closes the file. A file that
-// cannot be opened gives the banner instead.
-void RunCardFileCommand(void (*command)(), bool at_end = false);
+// How a command gets its card file.
+enum class CardFileOpening {
+  kOpen,    // OpenCardFile: asks for the name and opens the existing file
+  kCreate,  // creates the file CardFile is bound to, or empties it
+};
+
+// What differs between the commands that run in the card-file frame.
+struct CardFileFrame {
+  CardFileOpening opening = CardFileOpening::kOpen;
+  int clear_from_column = 2;   // of row 24, under the banner
+  void (*before)() = nullptr;  // runs between the blank and the command
+};
+
+// The frame of every command on one card file: gets the file as `frame`
+// says; a file that cannot be opened or created gives the banner (row 24
+// cleared from the frame's column) and a key, and the command does not run.
+// Otherwise one blank is written at the cursor (where the name or answer was
+// typed), the frame's step before the command and `command` run, and the
+// file is closed.
+void RunCardFileCommand(const std::function<void()>& command, const CardFileFrame& frame = {});
 
 // Empties CardBuffer and gives the memory a command freed back to the
 // system; the main menu does this at every turn.

@@ -112,7 +112,7 @@ TEST_F(CardFileTest, FrameRunsTheCommandOnTheOpenFileAndClosesIt) {
   static int64_t position_seen = -1;
   ASSERT_FALSE(vc.Run([] {
                    RunCardFileCommand([] { position_seen = State.CardFile.RecordPosition(); },
-                                      true);
+                                      {.before = SeekCardFileEnd});
                  }).script_exhausted);
   EXPECT_EQ(position_seen, 1);  // at its end for adding
   EXPECT_FALSE(State.CardFile.IsOpen());

@@ -5,6 +5,7 @@
 
 #include "cards/card_entry.h"
 #include "cards/card_file.h"
+#include "design/card_form.h"
 #include "design/labels.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -50,13 +51,7 @@ void CreateCommand() {
   WriteAt(10, 10, "Evt fil med samme navn vil blive slettet! OK? j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer == 'n' || answer == 'N') return;
-  if (State.CardFile.CreateRecordFile(kCardSize)) {
-    ShowFileNotFound();
-    return;
-  }
-  WriteChar(' ');
-  CreateCardFile();
-  CloseCardFile();
+  RunCardFileCommand(CreateCardFile, {.opening = CardFileOpening::kCreate});
 }
 
 void CreateCardFile() {
@@ -64,28 +59,28 @@ void CreateCardFile() {
   ClearWindow();
   ShowEntryLabels();
   DrawCreateFrame("VIMO Vizevuri"_cp, 35);
-  MoveCursor(25, 9);
-  std::string name = ReadLine(30);
+  MoveCursor(kEntryInputColumn, kNameForm.entry_row);
+  std::string name = ReadLine(kNameForm.create_capacity);
   ClearHint();
   while (name != "!!!") {
     card.Name = name;
     std::string field2;
-    do field2 = ReadEntryField(11, 20);
+    do field2 = ReadEntryField(kField2Form, kField2Form.create_capacity);
     while (field2.empty());
     card.Field2 = field2;
-    do card.Field3 = ReadEntryField(13, 30);
+    do card.Field3 = ReadEntryField(kField3Form, kField3Form.create_capacity);
     while (card.Field3.Size() == 0);
-    card.Number = ReadEntryNumber(ShowNumberHint);
+    card.Number = ReadEntryNumber(kNumberForm.create_capacity, ShowNumberHint);
     ClearHint();
     if (!State.CardFile.AppendRecord(&card)) {
       ShowFileNotFound();  // removed or replaced by another program
       return;
     }
     WriteAt(32, 5, "< !!! afslutter >"_cp);
-    MoveCursor(6, 9);
+    MoveCursor(kEntryPromptColumn, kNameForm.entry_row);
     ClearToRowEnd();
     Write("Indtast navn:      "_cp);
-    name = ReadLine(30);
+    name = ReadLine(kNameForm.create_capacity);
   }
 }
 

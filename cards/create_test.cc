@@ -6,6 +6,7 @@
 #include "shell/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
+#include "testing/screen_picture.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
@@ -66,12 +67,36 @@ TEST_F(CreateTest, NumbersOutsideTheCardRangeAreAskedAgain) {
 TEST_F(CreateTest, EntryScreenAndItsHints) {
   vc.Line("k").Line("j").Line("Hansen").Line("Gade");
   EXPECT_TRUE(vc.Run(CreateCommand).script_exhausted);  // waiting for the third field
-  EXPECT_EQ(vc.Text(2, 2, 5), "OPRET");
-  EXPECT_EQ(vc.RowText(3), std::string(80, '-'));
-  EXPECT_EQ(vc.Text(35, 24, 13), "VIMO Vizevuri");
-  EXPECT_EQ(vc.RowText(5),
-            "     OPRETTELSE AF KARTOTEK");  // no hint while the first card's fields are typed
-  EXPECT_EQ(vc.RowText(9), "     Indtast Navn:      Hansen");
+  // No hint on row 5 while the first card's fields are typed.
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+ OPRET
+--------------------------------------------------------------------------------
+
+     OPRETTELSE AF KARTOTEK
+
+
+
+     Indtast Navn:      Hansen
+
+     Indtast Adresse:   Gade
+
+     Indtast By:
+
+     Indtast Tlf:
+
+
+
+
+
+
+
+--------------------------------------------------------------------------------
+                                  VIMO Vizevuri
+
+)"));
+  EXPECT_EQ(vc.screen().CursorScreenColumn(), 25);
+  EXPECT_EQ(vc.screen().CursorScreenRow(), 13);
 }
 
 TEST_F(CreateTest, SecondCardPromptAndThePreviousCardStaying) {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "cards/card_number.h"
+#include "cards/card_number_rule.h"
 #include "csv/csv_text.h"
 #include "platform/cp865.h"
 #include "records/design_record.h"

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/record_file.h"
 #include "platform/run_error.h"
+#include "platform/screen.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 
@@ -42,11 +43,14 @@ const DesignLayout ColourDesign = {
     EditColours,
 };
 
-void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_missing) {
+void LoadDesign(const DesignLayout& layout, const std::function<void()>& use, bool mid_screen) {
   RecordFile& file = State.DesignFile;
   file.Bind(layout.file_name);
   if (file.OpenRecordFileForReading(kDesignRecordSize)) {
-    if (full_screen_if_missing) {
+    // The caller's screen as it stands, to be put back once the editor is
+    // done: what the caller draws next then lands on it as on any later run.
+    const ScreenModel caller_screen = CurrentPlatform().screen;
+    if (mid_screen) {
       SetWindow(1, 1, 80, 25);
       ClearWindow();
     }
@@ -54,6 +58,7 @@ void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_m
     WriteAt(6, 7, layout.invitation_line);
     PressAnyKey();
     layout.editor();
+    if (mid_screen) CurrentPlatform().screen = caller_screen;
     file.Bind(layout.file_name);
     if (const DiskError error = file.OpenRecordFileForReading(kDesignRecordSize))
       RunError(error, "åbning af", layout.file_name);

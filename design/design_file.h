@@ -4,6 +4,7 @@
 #ifndef VIMO_DESIGN_DESIGN_FILE_H_
 #define VIMO_DESIGN_DESIGN_FILE_H_
 
+#include <functional>
 #include <string_view>
 
 namespace vimo {
@@ -25,9 +26,13 @@ extern const DesignLayout ColourDesign;    // design.003: background and text co
 // `use` after each. A missing file first runs the first-run flow: its two
 // lines, a key, the editor, then the file is opened again. Reading a record
 // cut short ends the run, after the whole records before it were used.
-// `full_screen_if_missing` first makes the whole screen the window and clears
-// it, for a caller in the middle of a screen of its own (even inside a box).
-void LoadDesign(const DesignLayout& layout, void (*use)(), bool full_screen_if_missing = false);
+// `mid_screen` is for a caller in the middle of a screen of its own (even
+// inside a box): the flow then runs on the whole screen, cleared, and once
+// the editor is done the caller's screen is put back as it stood (every
+// cell, the window, the colours and the cursor), so that the caller goes on
+// drawing it exactly as it does when the file is there.
+void LoadDesign(const DesignLayout& layout, const std::function<void()>& use,
+                bool mid_screen = false);
 
 // The editor's frame: `edit` reads the layout's fields into the design
 // record, which then replaces the file as one record. The new file takes

@@ -1,13 +1,13 @@
 #include "design/labels.h"
 
+#include <functional>
 #include <string_view>
 
+#include "design/card_form.h"
 #include "design/design_file.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/line_input.h"
-#include "platform/numbers.h"
-#include "platform/printer.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 
@@ -18,8 +18,10 @@ const DesignRecord& D() { return State.Design; }
 
 // The loading pattern of the layouts other than the entry prompts. They are
 // drawn in the middle of other screens, so a missing file is designed on a
-// screen of its own.
-void DrawLabels(void (*draw)()) { LoadDesign(LabelDesign, draw, /*full_screen_if_missing=*/true); }
+// screen of its own, and the screen they are drawn in is then given back.
+void DrawLabels(const std::function<void()>& draw) {
+  LoadDesign(LabelDesign, draw, /*mid_screen=*/true);
+}
 
 void EditLabelFields() {
   DesignRecord& d = State.Design;
@@ -37,68 +39,57 @@ void EditLabelFields() {
 
 void DrawEntryLabels() {
   ClearWindow();
-  WriteAt(6, 9, {"Indtast "_cp, D().NameLabel, ": "_cp});
-  WriteAt(6, 11, {"Indtast "_cp, D().Field2Label, ": "_cp});
-  WriteAt(6, 13, {"Indtast "_cp, D().Field3Label, ": "_cp});
-  WriteAt(6, 15, {"Indtast "_cp, D().NumberLabel, ": "_cp});
+  for (const CardFormField& field : kCardForm)
+    WriteAt(kEntryPromptColumn, field.entry_row, {"Indtast "_cp, FieldLabel(D(), field), ": "_cp});
 }
 
-void DrawListHeader() {
-  const DesignRecord& d = D();
-  if (State.OutputTarget == 'p' || State.OutputTarget == 'P') {
-    Print(" ");
-    PrintLineEnd();
-    Print(d.NameLabel);
-    Print(PadLeft(d.Field2Label, 28));
-    Print(PadLeft(d.Field3Label, 25));
-    Print(PadLeft(d.NumberLabel, 18));
-    Print(" ");
-    PrintLineEnd();
-  } else {
-    MoveCursor(34, 2);
-  }
+void DrawListHeader(ListHeaderPrinter print_header) {
+  // Printed first; the printed line ends the one the caller left open, and
+  // the cursor stays where the caller left it.
+  if (!print_header || !print_header(D())) MoveCursor(34, 2);
   ClearToRowEnd();
-  WriteAt(1, 4, d.NameLabel);
-  WriteAt(25, 4, d.Field2Label);
-  WriteAt(55, 4, d.Field3Label);
-  WriteAt(72, 4, d.NumberLabel);
+  for (const CardFormField& field : kCardForm)
+    WriteAt(field.header_column, kListHeaderRow, FieldLabel(D(), field));
 }
 
 void DrawEditLegend() {
-  WriteAt(60, 8, {"<< 1 - "_cp, D().NameLabel});
-  WriteAt(60, 11, {"<< 2 - "_cp, D().Field2Label});
-  WriteAt(60, 13, {"<< 3 - "_cp, D().Field3Label});
-  WriteAt(60, 15, {"<< 4 - "_cp, D().NumberLabel});
+  static constexpr std::string_view kNumbers[4] = {"<< 1 - "_cp, "<< 2 - "_cp, "<< 3 - "_cp,
+                                                   "<< 4 - "_cp};
+  for (int i = 0; i < 4; ++i)
+    WriteAt(kEditLegendColumn, kCardForm[i].edit_row, {kNumbers[i], FieldLabel(D(), kCardForm[i])});
   MoveCursor(1, 23);
   DrawRule();
   WriteAt(55, 23, "[ * <ESC> afslutter * ]"_cp);
 }
 
 void DrawColonLabels() {
-  WriteAt(6, 8, {D().NameLabel, ":"_cp});
-  WriteAt(6, 11, {D().Field2Label, ":"_cp});
-  WriteAt(6, 13, {D().Field3Label, ":"_cp});
-  WriteAt(6, 15, {D().NumberLabel, ":"_cp});
+  for (const CardFormField& field : kCardForm)
+    WriteAt(kEditLabelColumn, field.edit_row, {FieldLabel(D(), field), ":"_cp});
 }
 
 void DrawNewValuePrompts() {
-  WriteAt(6, 8, {"Skriv nyt "_cp, D().NameLabel, ": "_cp});
-  WriteAt(6, 11, {"Skriv nyt "_cp, D().Field2Label, ": "_cp});
-  WriteAt(6, 13, {"Skriv nyt "_cp, D().Field3Label, ": "_cp});
-  WriteAt(6, 15, {"Skriv nyt "_cp, D().NumberLabel, ": "_cp});
+  for (const CardFormField& field : kCardForm)
+    WriteAt(kEditLabelColumn, field.edit_row, {"Skriv nyt "_cp, FieldLabel(D(), field), ": "_cp});
 }
 
 void DrawExtractChoices() {
-  WriteAt(5, 8, {"1 - "_cp, D().Field3Label});
-  WriteAt(5, 10, {"2 - "_cp, D().Field2Label});
-  WriteAt(5, 12, {"3 - "_cp, D().NumberLabel});
+  static constexpr std::string_view kNumbers[3] = {"1 - "_cp, "2 - "_cp, "3 - "_cp};
+  for (int i = 0; i < 3; ++i)
+    WriteAt(kChoiceColumn, kCriteria[i]->criterion_row,
+            {kNumbers[i], FieldLabel(D(), *kCriteria[i])});
 }
 
 void DrawCriteriaPrompts() {
-  WriteAt(16, 8, {"Indtast "_cp, D().Field3Label, ":"_cp});
-  WriteAt(21, 10, {"Indtast "_cp, D().Field2Label, ":"_cp});
-  WriteAt(6, 12,
-          {"Indtast "_cp, D().NumberLabel, "-interval: "_cp, "      Fra:               Til: "_cp});
+  for (const CardFormField* field : kCriteria) {
+    if (field == &kNumberForm) {
+      WriteAt(field->criterion_prompt_column, field->criterion_row,
+              {"Indtast "_cp, FieldLabel(D(), *field), "-interval: "_cp,
+               "      Fra:               Til: "_cp});
+    } else {
+      WriteAt(field->criterion_prompt_column, field->criterion_row,
+              {"Indtast "_cp, FieldLabel(D(), *field), ":"_cp});
+    }
+  }
 }
 
 }  // namespace
@@ -113,7 +104,9 @@ void ShowEntryLabels() {
   LoadDesign(LabelDesign, DrawEntryLabels);
 }
 
-void ShowListHeader() { DrawLabels(DrawListHeader); }
+void ShowListHeader(ListHeaderPrinter print_header) {
+  DrawLabels([print_header] { DrawListHeader(print_header); });
+}
 void ShowEditLegend() { DrawLabels(DrawEditLegend); }
 void ShowColonLabels() { DrawLabels(DrawColonLabels); }
 

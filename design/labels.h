@@ -5,6 +5,8 @@
 #ifndef VIMO_DESIGN_LABELS_H_
 #define VIMO_DESIGN_LABELS_H_
 
+#include "records/design_record.h"
+
 namespace vimo {
 
 // Asks for the four labels anew and replaces design.002.
@@ -15,11 +17,17 @@ void EditLabels();
 void ShowEntryLabels();
 
 // The layouts below design the labels first too when design.002 is missing,
-// then draw.
+// on the whole screen; the screen they were called in is then given back as
+// it stood, and they draw on it as when the file is there.
 
-// A listing's column heads on row 4. With OutputTarget "p" or "P" the label
-// line is printed as well.
-void ShowListHeader();
+// The printer listing's part of the column heads: prints the label line
+// when the listing goes to the printer, and tells whether it did.
+using ListHeaderPrinter = bool (*)(const DesignRecord& labels);
+
+// A listing's column heads on row 4. With `print_header`, the label line is
+// printed first (the cursor is then not moved first); otherwise row 2 is
+// cleared from column 34, then the labels drawn.
+void ShowListHeader(ListHeaderPrinter print_header = nullptr);
 // "<< n - <label>" at column 60 of rows 8, 11, 13, 15 and the rule on row 23.
 void ShowEditLegend();
 // "<label>:" at column 6 of rows 8, 11, 13, 15.

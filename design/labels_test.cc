@@ -89,33 +89,6 @@ TEST_F(LabelsTest, TenCharacterNumberLabelWrapsToTheNextRow) {
   EXPECT_EQ(CursorRow(), 5);  // the cursor wraps past the end of row 4
 }
 
-TEST_F(LabelsTest, ListHeaderIsPrintedForPrinterTargets) {
-  Install({"Navn", "Adresse", "By", "Tlf"});
-  for (uint8_t target : {'p', 'P'}) {
-    vc.printer.output.clear();
-    State.OutputTarget = target;
-    ShowListHeader();
-    EXPECT_EQ(vc.printer.output, " \r\nNavn" + std::string(21, ' ') + "Adresse" +
-                                     std::string(23, ' ') + "By" + std::string(15, ' ') +
-                                     "Tlf \r\n");
-  }
-  for (uint8_t target : {'S', 'f'}) {
-    vc.printer.output.clear();
-    State.OutputTarget = target;
-    ShowListHeader();
-    EXPECT_EQ(vc.printer.output, "");
-  }
-}
-
-TEST_F(LabelsTest, PrinterFailureInTheHeaderEndsTheRun) {
-  Install({"Navn", "Adresse", "By", "Tlf"});
-  State.OutputTarget = 'p';
-  vc.printer.byte_budget = 3;
-  const RunResult r = vc.Run(ShowListHeader);
-  EXPECT_TRUE(r.ended);
-  EXPECT_EQ(r.exit_code, kDeviceWriteFault);
-}
-
 TEST_F(LabelsTest, EditLayouts) {
   Install({"Navn", "Adresse", "By", "Tlf"});
   ShowEditLegend();
@@ -152,19 +125,6 @@ TEST_F(LabelsTest, EmptyLabelsLeaveOnlyTheFixedTexts) {
   EXPECT_EQ(vc.RowText(12), "     Indtast -interval:       Fra:               Til:");
 }
 
-TEST_F(LabelsTest, MissingLabelsAreDesignedOnTheWholeScreenEvenFromABox) {
-  InstallDesignFiles(vc.disk);
-  vc.disk.files.erase("design.002");
-  State.OutputTarget = 'p';
-  SetWindow(15, 10, 65, 12);  // the printer listing's message box
-  vc.Key(' ').Line("Navn").Line("Gade").Line("By").Line("Tlf");
-  ASSERT_FALSE(vc.Run(ShowListHeader).script_exhausted);
-  EXPECT_EQ(vc.Text(6, 6, 33), "Indtast < navn max 9 tegn >: Navn");
-  EXPECT_EQ(vc.Text(65, 10, 3), "Tlf");  // typed where the editor asks, not in the box
-  EXPECT_EQ(vc.screen().window(), Window{});
-  EXPECT_NE(vc.printer.output.find("Gade"), std::string::npos);
-}
-
 TEST_F(LabelsTest, LayoutsDesignTheLabelsWhenTheFileIsMissing) {
   InstallDesignFiles(vc.disk);
   vc.disk.files.erase("design.002");
@@ -175,6 +135,8 @@ TEST_F(LabelsTest, LayoutsDesignTheLabelsWhenTheFileIsMissing) {
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
   EXPECT_EQ(vc.Text(6, 11, 5), "Gade:");
+  EXPECT_EQ(vc.RowText(1), "listing heading");  // the screen it was called in is back
+  EXPECT_EQ(vc.RowText(6), "");                 // and the editor's texts are gone
   EXPECT_EQ(vc.disk.Bytes("design.002").size(), 256u);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cards/card_file.h"
+#include "design/card_form.h"
 #include "design/labels.h"
 #include "edit/card_editing.h"
 #include "platform/console.h"
@@ -21,7 +22,7 @@ enum class Outcome { kFieldChanged, kNextCard, kStop };
 // The values without labels beside them; the labels are in the legend.
 void ShowCardScreen() {
   ClearWindow();
-  ShowCardValues(11);
+  ShowCardValues(kBrowseColumn);
   ShowEditLegend();
   MoveCursor(1, 3);
   DrawRule();
@@ -34,11 +35,11 @@ void ShowCardScreen() {
 
 // The heading row and the field's value row cleared (its legend entry goes
 // with it), the cursor where the new value goes.
-void PrepareEntry(int field) {
+void PrepareEntry(const CardFormField& field) {
   MoveCursor(2, 2);
   ClearToRowEnd();
   Write("SKRIV NYE DATA"_cp);
-  MoveCursor(11, FieldRow(field));
+  MoveCursor(kBrowseColumn, field.edit_row);
   ClearToRowEnd();
 }
 
@@ -51,12 +52,14 @@ Outcome ReadCommand() {
     switch (key) {
       case '1':
       case '2':
-      case '3':
-        PrepareEntry(key - '0');
-        TextField(card, key - '0') = ReadLine(30);
+      case '3': {
+        const CardFormField& field = KeyField(key);
+        PrepareEntry(field);
+        FieldText(card, field) = ReadLine(field.edit_capacity);
         return Outcome::kFieldChanged;
+      }
       case '4':
-        card.Number = ReadChangedNumber([] { PrepareEntry(4); });
+        card.Number = ReadChangedNumber([] { PrepareEntry(kNumberForm); });
         return Outcome::kFieldChanged;
       case kKeyEnter: return Outcome::kNextCard;
       case kKeyEscape: return Outcome::kStop;

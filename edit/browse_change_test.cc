@@ -212,28 +212,5 @@ TEST_F(BrowseChangeTest, KeysWithoutMeaningAreReadPast) {
   EXPECT_EQ(File(), CardBytes({"Olsen", "Gade", "By", 1}));
 }
 
-// An empty file shows nothing and writes nothing; the short tail of a
-// damaged file is not a card and is neither read nor written.
-TEST_F(BrowseChangeTest, EmptyAndDamagedFiles) {
-  const std::string card = CardBytes({"Hansen", "Gade", "By", 1});
-  for (const std::string& bytes : {std::string(), std::string("kort"), card + card + "hale"}) {
-    const int cards = static_cast<int>(bytes.size() / kCardSize);
-    SCOPED_TRACE(bytes.size());
-    const FreshCardRun run =
-        RunOnFreshCardFile(BrowseAndChange, bytes, [&](VirtualConsole& console) {
-          console.disk.write_budget = int64_t{kCardSize} * cards;
-          for (int i = 0; i < cards; ++i) console.Enter();
-        });
-    const RunResult& r = run.result;
-    const VirtualConsole& fresh = run.vc();
-    ASSERT_FALSE(r.script_exhausted);
-    ASSERT_FALSE(r.ended) << r.report;
-    EXPECT_EQ(run.File(), bytes);
-    if (cards == 0) {
-      EXPECT_EQ(fresh.RowText(21), "");  // no card screen
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vimo

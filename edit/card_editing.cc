@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cards/card_file.h"
-#include "cards/card_number.h"
+#include "cards/card_number_rule.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/line_input.h"
@@ -11,31 +11,23 @@
 
 namespace vimo {
 
-CountedString<30>& TextField(CardRecord& card, int field) {
-  switch (field) {
-    case 1: return card.Name;
-    case 2: return card.Field2;
-    default: return card.Field3;
-  }
-}
-
 void ShowCardValues(int column) {
   const CardRecord& card = State.CurrentCard;
-  MoveCursor(column, FieldRow(1));
-  WriteGlyphs(card.Name);
-  MoveCursor(column, FieldRow(2));
-  WriteGlyphs(card.Field2);
-  MoveCursor(column, FieldRow(3));
-  WriteGlyphs(card.Field3);
-  MoveCursor(column, FieldRow(4));
-  WriteNumber(static_cast<int16_t>(card.Number));
+  for (const CardFormField& field : kCardForm) {
+    MoveCursor(column, field.edit_row);
+    if (field.text) {
+      WriteGlyphs(FieldText(card, field));
+    } else {
+      WriteNumber(static_cast<int16_t>(card.Number));
+    }
+  }
 }
 
 int16_t ReadChangedNumber(void (*prepare)()) {
   std::optional<int16_t> number;
   do {
     prepare();
-    number = ParseCardNumber(ReadLine(5));
+    number = ParseCardNumber(ReadLine(kNumberForm.edit_capacity));
   } while (!number);
   return *number;
 }

@@ -1,24 +1,20 @@
-// Pieces the two card editors share: where the four fields stand on their
-// screens, the values of the working card, and the entry of a new number.
+// Pieces the two card editors share: the field a key chooses, the values of
+// the working card, and the entry of a new number.
 #ifndef VIMO_EDIT_CARD_EDITING_H_
 #define VIMO_EDIT_CARD_EDITING_H_
 
 #include <cstdint>
 
+#include "design/card_form.h"
 #include "records/card_record.h"
-#include "records/counted_string.h"
 
 namespace vimo {
 
-// The rows of Name, Field2, Field3 and Number, fields 1 to 4 of the legend.
-inline constexpr int kFieldRows[4] = {8, 11, 13, 15};
-inline int FieldRow(int field) { return kFieldRows[field - 1]; }
+// The field that key 1, 2, 3 or 4 chooses, numbered so in the legend.
+inline const CardFormField& KeyField(uint8_t key) { return kCardForm[key - '1']; }
 
-// The text field that key 1, 2 or 3 chooses.
-CountedString<30>& TextField(CardRecord& card, int field);
-
-// The four values of CurrentCard at `column` of the field rows, the number
-// in decimal without leading blanks.
+// The four values of CurrentCard at `column` of the fields' edit rows, the
+// number in decimal without leading blanks.
 void ShowCardValues(int column);
 
 // A new Number: `prepare` draws the entry and leaves the cursor where it

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cards/card_file.h"
+#include "design/card_form.h"
 #include "design/labels.h"
 #include "edit/card_editing.h"
 #include "platform/console.h"
@@ -52,7 +53,7 @@ void ShowNotFound(std::string_view search) {
 bool AskToChange() {
   ShowColonLabels();
   ShowHeading();
-  ShowCardValues(20);
+  ShowCardValues(kFindValueColumn);
   MoveCursor(6, 6);
   ClearToRowEnd();
   WriteAt(6, 21, "Ønsker du at ændre oplysninger? j/n: "_cp);
@@ -62,19 +63,19 @@ bool AskToChange() {
 
 // The entry screen of one field: of the prompts only the chosen field's
 // stays, and the cursor waits where its new value goes.
-void ShowEntryScreen(int field) {
+void ShowEntryScreen(const CardFormField& field) {
   ShowNewValuePrompts();
   WriteAt(2, 2, "SKRIV NYE DATA"_cp);
   MoveCursor(1, 3);
   DrawRule();
   MoveCursor(1, 23);
   DrawRule();
-  for (int other = 1; other <= 4; ++other) {
-    if (other == field) continue;
-    MoveCursor(6, FieldRow(other));
+  for (const CardFormField& other : kCardForm) {
+    if (&other == &field) continue;
+    MoveCursor(kEditLabelColumn, other.edit_row);
     ClearToRowEnd();
   }
-  MoveCursor(35, FieldRow(field));
+  MoveCursor(kFindInputColumn, field.edit_row);
 }
 
 // Replaces fields of CurrentCard one at a time until Escape. The card is not
@@ -89,10 +90,11 @@ void EditCurrentCard() {
     const uint8_t key = UpcaseKey(GetKey());
     if (key == kKeyEscape) return;
     if (key >= '1' && key <= '3') {
-      ShowEntryScreen(key - '0');
-      TextField(card, key - '0') = ReadLine(30);
+      const CardFormField& field = KeyField(key);
+      ShowEntryScreen(field);
+      FieldText(card, field) = ReadLine(field.edit_capacity);
     } else if (key == '4') {
-      card.Number = ReadChangedNumber([] { ShowEntryScreen(4); });
+      card.Number = ReadChangedNumber([] { ShowEntryScreen(kNumberForm); });
     }
   }
 }

@@ -10,14 +10,13 @@
 #include "shell/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
+#include "testing/screen_picture.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {
 
 const std::string kRule(80, '-');
-// Row 2 of the search screen for the search text Hansen.
-const std::string kFindHeading = "  FIND/OPDATER" + std::string(35, ' ') + "Søgenavn:  Hansen";
 
 std::string Join(const std::vector<std::string>& cards) {
   std::string bytes;
@@ -122,9 +121,33 @@ TEST_F(FindUpdateTest, EmptyFileEndsQuietlyOnTheSearchScreen) {
   const RunResult r = Run();
   ASSERT_FALSE(r.script_exhausted);
   ASSERT_FALSE(r.ended) << r.report;
-  EXPECT_EQ(vc.RowText(2), kFindHeading);
-  EXPECT_EQ(vc.RowText(3), kRule);
-  EXPECT_EQ(vc.RowText(6), "     Søgning på :  Hansen  i filen  kort.dat");
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+  FIND/OPDATER                                   Søgenavn:  Hansen
+--------------------------------------------------------------------------------
+
+
+     Søgning på :  Hansen  i filen  kort.dat
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)"));
   EXPECT_EQ(File(), "");
 }
 
@@ -132,14 +155,34 @@ TEST_F(FindUpdateTest, CardScreenAndQuestion) {
   UseFile(CardBytes({"Jensen", "x", "y", 1}) + CardBytes({"Hansen", "Gade 1", "Aarhus", -5}));
   vc.Line("Hansen");
   EXPECT_TRUE(Run().script_exhausted);
-  EXPECT_EQ(vc.RowText(2), kFindHeading);
-  EXPECT_EQ(vc.RowText(3), kRule);
-  EXPECT_EQ(vc.RowText(6), "");
-  EXPECT_EQ(vc.RowText(8), "     Navn:         Hansen");
-  EXPECT_EQ(vc.RowText(11), "     Adresse:      Gade 1");
-  EXPECT_EQ(vc.RowText(13), "     By:           Aarhus");
-  EXPECT_EQ(vc.RowText(15), "     Tlf:          -5");
-  EXPECT_EQ(vc.RowText(21), "     Ønsker du at ændre oplysninger? j/n:");
+  // The search line of row 6 is gone.
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+  FIND/OPDATER                                   Søgenavn:  Hansen
+--------------------------------------------------------------------------------
+
+
+
+
+     Navn:         Hansen
+
+
+     Adresse:      Gade 1
+
+     By:           Aarhus
+
+     Tlf:          -5
+
+
+
+
+
+     Ønsker du at ændre oplysninger? j/n:
+
+
+
+
+)"));
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 43);
   EXPECT_EQ(vc.screen().CursorScreenRow(), 21);
 }
@@ -294,37 +337,6 @@ TEST_F(FindUpdateTest, WithoutAMatchTheWorkingCardHoldsTheLastCard) {
   EXPECT_EQ(run.File(), cards);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&State.CurrentCard), kCardSize),
             CardBytes({"N5999", "", "", 1}));
-}
-
-// The short tail of a damaged file is not a card: a mismatch on the last
-// whole card gives the message, a match there is rewritten, and the tail
-// stays as it was.
-TEST_F(FindUpdateTest, ShortTailOfADamagedFileIsNotACard) {
-  const std::string cards = CardBytes({"Jensen", "", "", 1}) + CardBytes({"Hansen", "", "", 2});
-  const std::string tail = "\x06Olsen";
-  for (const bool match : {false, true}) {
-    SCOPED_TRACE(match);
-    const FreshCardRun run =
-        RunOnFreshCardFile(FindAndUpdate, cards + tail, [&](VirtualConsole& console) {
-          console.Line(match ? "Hansen" : "Olsen");
-          if (match) {
-            console.Line("j").Key('4').Line("8").Escape();
-          } else {
-            console.Key(' ');
-          }
-        });
-    const RunResult& r = run.result;
-    const VirtualConsole& fresh = run.vc();
-    ASSERT_FALSE(r.script_exhausted);
-    ASSERT_FALSE(r.ended) << r.report;
-    if (match) {
-      EXPECT_EQ(run.File(),
-                CardBytes({"Jensen", "", "", 1}) + CardBytes({"Hansen", "", "", 8}) + tail);
-    } else {
-      EXPECT_EQ(fresh.RowText(8), "     Kunne ikke finde \"Olsen\"");
-      EXPECT_EQ(run.File(), cards + tail);
-    }
-  }
 }
 
 TEST_F(FindUpdateTest, FailedWriteEndsTheRunWithTheReport) {

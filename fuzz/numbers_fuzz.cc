@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cards/card_number.h"
+#include "cards/card_number_rule.h"
 #include "fuzz/standalone_main.h"
 #include "platform/numbers.h"
 

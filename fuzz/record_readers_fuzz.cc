@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     void (*routine)();
   };
   const DesignUse uses[] = {
-      {"design.001", vimo::ShowMainMenu},    {"design.002", vimo::ShowListHeader},
+      {"design.001", vimo::ShowMainMenu},    {"design.002", [] { vimo::ShowListHeader(); }},
       {"design.002", vimo::ShowEntryLabels}, {"design.002", vimo::ShowExtractChoices},
       {"design.003", vimo::LoadColours},
   };

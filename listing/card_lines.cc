@@ -1,5 +1,6 @@
 #include "listing/card_lines.h"
 
+#include "design/card_form.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/numbers.h"
@@ -9,8 +10,8 @@ namespace vimo {
 
 std::string CardLine(const CardRecord& card, int number_width) {
   std::string line(card.Name.View());
-  line += PadLeft(card.Field2, 33 - card.Name.Size());
-  line += PadLeft(card.Field3, 30);
+  line += PadLeft(card.Field2, kField2Form.line_width - card.Name.Size());
+  line += PadLeft(card.Field3, kField3Form.line_width);
   line += FormatInteger(static_cast<int16_t>(card.Number), number_width);
   return line;
 }

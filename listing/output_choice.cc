@@ -19,16 +19,22 @@ void ClearChoice() {
   }
 }
 
-// Clears the choice and opens the card file the user names; a file that
-// cannot be opened gets the banner, with row 24 cleared from column 1.
-bool OpenFileToList() {
+// The full screen in the user's colours.
+void RestoreColours() {
+  ResetColours();
+  LoadColours();
+}
+
+void PrintCardFile() {
+  CheckPrinter();
+  RestoreColours();
+}
+
+// The choice cleared, `list` runs on the card file the user names; a file
+// that cannot be opened gets the banner, with row 24 cleared from column 1.
+void ListCardFile(void (*list)(), void (*before)()) {
   ClearChoice();
-  if (!OpenCardFile()) {
-    ShowFileNotFound(1);
-    return false;
-  }
-  WriteChar(' ');
-  return true;
+  RunCardFileCommand(list, {.clear_from_column = 1, .before = before});
 }
 
 }  // namespace
@@ -40,21 +46,12 @@ void ChooseOutput() {
       {40, 11, " tast P eller S: "_cp},
   };
   WritePlaced(kChoices);
-  State.OutputTarget = GetKey();
-  State.OutputTarget = UpcaseKey(State.OutputTarget);
+  State.OutputTarget = static_cast<Output>(UpcaseKey(GetKey()));
 
-  if (State.OutputTarget == 'P') {
-    if (!OpenFileToList()) return;
-    CheckPrinter();
-    ResetColours();
-    LoadColours();
-    CloseCardFile();
-  } else if (State.OutputTarget == 'S') {
-    if (!OpenFileToList()) return;
-    ResetColours();
-    LoadColours();
-    ListToScreen();
-    CloseCardFile();
+  if (State.OutputTarget == Output::kPrinter) {
+    ListCardFile(PrintCardFile, nullptr);
+  } else if (State.OutputTarget == Output::kScreen) {
+    ListCardFile(ListToScreen, RestoreColours);
   }
 }
 

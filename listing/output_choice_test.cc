@@ -38,7 +38,7 @@ TEST(OutputChoice, ChoiceIsDrawnOverTheMenuAndOtherKeysReturnAtOnce) {
     FillRows({8, 9, 11});
     for (uint8_t key : c.keys) vc.Key(key);
     ASSERT_FALSE(vc.Run(ChooseOutput).script_exhausted) << c.name;
-    EXPECT_EQ(State.OutputTarget, c.target) << c.name;
+    EXPECT_EQ(static_cast<uint8_t>(State.OutputTarget), c.target) << c.name;
     int next_key = -1;
     vc.Run([&] { next_key = GetKey(); });
     EXPECT_EQ(next_key, c.next_key) << c.name;
@@ -56,7 +56,7 @@ TEST(OutputChoice, PAndSClearTheChoiceAndAskForTheFile) {
     FillRows({8, 9, 11});
     vc.Key(key);
     ASSERT_TRUE(vc.Run(ChooseOutput).script_exhausted);
-    EXPECT_EQ(State.OutputTarget, key & ~0x20);
+    EXPECT_EQ(static_cast<uint8_t>(State.OutputTarget), key & ~0x20);
     for (int row : {8, 9, 11}) EXPECT_EQ(vc.RowText(row), std::string(39, '#')) << key;
     EXPECT_EQ(vc.Text(2, 24, 38), "Indtast filnavn < max 8 karakterer >: ") << key;
     EXPECT_EQ(vc.Text(65, 5, 5), "FILER") << key;
@@ -91,7 +91,7 @@ TEST(OutputChoice, ScreenListingIsInTheUsersColoursAndPrintsNothing) {
   EXPECT_EQ(vc.CellAt(80, 25), (Cell{' ', 15, 3}));  // the menu is gone
   EXPECT_EQ(vc.printer.output, "");
   EXPECT_EQ(vc.printer.jobs, 0);
-  EXPECT_EQ(State.OutputTarget, 'S');
+  EXPECT_EQ(State.OutputTarget, Output::kScreen);
   EXPECT_EQ(vc.disk.open_files(), 0);
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "cards/card_file.h"
+#include "design/card_form.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
+#include "listing/printed_header.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/platform.h"
@@ -99,7 +101,7 @@ void WritePrintingMessage() {
 void CheckPrinter() {
   do {
     if (PrinterTestWrite(" ")) {
-      State.OutputTarget = 'p';
+      State.OutputTarget = Output::kPrinting;
       ListToPrinter();
       // The test blank began the job, so it ends here even when the file
       // is empty and nothing else was printed.
@@ -128,7 +130,7 @@ void ListToPrinter() {
   Print(std::string(78, '-'));
   // Ends the dash line and prints the label line; its screen labels fall
   // outside the box and follow the message until the box is cleared.
-  ShowListHeader();
+  ShowListHeader(PrintListHeader);
   ClearWindow();
   WritePrintingMessage();
   Print(" ");
@@ -138,7 +140,7 @@ void ListToPrinter() {
   // A page of cards at a time, as the screen listing reads them.
   while (LoadCardPage(kCardsPerPage)) {
     for (const CardRecord& card : State.CardBuffer) {
-      Print(CardLine(card, 15));
+      Print(CardLine(card, kPrintedNumberWidth));
       PrintLineEnd();
     }
     if (State.CardBuffer.size() == kCardsPerPage) {

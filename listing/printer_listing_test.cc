@@ -73,7 +73,7 @@ TEST_F(PrinterListingTest, SmallFileByteForByte) {
   EXPECT_EQ(vc.printer.output, SmallFilePrintout());
   EXPECT_EQ(vc.printer.jobs, 1);
   EXPECT_TRUE(vc.tones.empty());  // no dialog
-  EXPECT_EQ(State.OutputTarget, 'p');
+  EXPECT_EQ(State.OutputTarget, Output::kPrinting);
 }
 
 TEST_F(PrinterListingTest, FormFeedAndPageLineAfterEveryFiftyCards) {

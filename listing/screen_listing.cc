@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cards/card_file.h"
+#include "design/card_form.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
 #include "platform/console.h"
@@ -47,7 +48,7 @@ void ListToScreen() {
     while (LoadCardPage(kCardsPerPage)) {
       for (const CardRecord& card : State.CardBuffer) {
         WriteLineEnd();
-        WriteGlyphs(CardLine(card, 16));
+        WriteGlyphs(CardLine(card, kNumberForm.line_width));
         WriteLineEnd();
       }
       if (State.CardBuffer.size() == kCardsPerPage) {

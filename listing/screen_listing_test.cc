@@ -9,6 +9,7 @@
 #include "shell/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
+#include "testing/screen_picture.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
@@ -53,16 +54,34 @@ class ScreenListingTest : public ::testing::Test {
 
 TEST_F(ScreenListingTest, OneCard) {
   ASSERT_TRUE(List(CardBytes({"Hansen", "Gade 1", "Aarhus", -42}), 0).script_exhausted);
-  EXPECT_EQ(vc.RowText(2),
-            " Indhold af filen: kort.dat" + std::string(27, ' ') + "* Slut på fil *");
-  ExpectEndStep();
-  EXPECT_EQ(vc.RowText(4).substr(0, 4), "Navn");
-  EXPECT_EQ(vc.RowText(5), "");
-  EXPECT_EQ(vc.RowText(6), "");
   // Name from column 1; Field2 ends in column 33, Field3 in 63, the number in 79.
-  EXPECT_EQ(vc.RowText(7), "Hansen" + std::string(21, ' ') + "Gade 1" + std::string(24, ' ') +
-                               "Aarhus" + std::string(13, ' ') + "-42");
-  EXPECT_EQ(vc.RowText(8), "");
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+ Indhold af filen: kort.dat                           * Slut på fil *
+--------------------------------------------------------------------------------
+Navn                    Adresse                       By               Tlf
+
+
+Hansen                     Gade 1                        Aarhus             -42
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+--------------------------------------------------------------------------------
+                         Tryk på en tast for at forsætte..
+
+)"));
   EXPECT_EQ(vc.tones.size(), 1u);  // the key prompt's beep only
 }
 
@@ -79,12 +98,33 @@ TEST_F(ScreenListingTest, AFileNameWithTheGlyphOfTheBellShowsTheGlyph) {
 
 TEST_F(ScreenListingTest, EightCardsWaitThenShowAnEmptyPage) {
   ASSERT_TRUE(List(NumberedCards(8), 0).script_exhausted);
-  ExpectHeading("[ Tryk på en tast ]");
-  EXPECT_EQ(vc.RowText(6), "");
-  for (int i = 1; i <= 8; ++i) {
-    EXPECT_EQ(vc.Text(1, 5 + 2 * i, 6), "Kort " + std::to_string(i));
-    EXPECT_EQ(vc.RowText(6 + 2 * i), "");
-  }
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+ Indhold af filen: kort.dat
+--------------------------------------------------------------------------------
+Navn                    Adresse                       By               Tlf
+
+
+Kort 1                       Gade                            By               1
+
+Kort 2                       Gade                            By               2
+
+Kort 3                       Gade                            By               3
+
+Kort 4                       Gade                            By               4
+
+Kort 5                       Gade                            By               5
+
+Kort 6                       Gade                            By               6
+
+Kort 7                       Gade                            By               7
+
+Kort 8                       Gade                            By               8
+
+-[ Tryk på en tast ]------------------------------------------------------------
+
+
+)"));
   EXPECT_EQ(vc.tones.size(), 0u);
 }
 
@@ -121,12 +161,6 @@ TEST_F(ScreenListingTest, EmptyFile) {
   EXPECT_EQ(vc.RowText(2), std::string(54, ' ') + "* Slut på fil *");
   EXPECT_EQ(vc.RowText(3), "");
   EXPECT_EQ(vc.tones.size(), 2u);  // the empty file's beep and the key prompt's
-}
-
-TEST_F(ScreenListingTest, ShortTailIsNotACard) {
-  ASSERT_TRUE(List(NumberedCards(1) + "tail", 0).script_exhausted);
-  EXPECT_EQ(vc.Text(1, 7, 6), "Kort 1");
-  EXPECT_EQ(vc.RowText(9), "");
 }
 
 TEST(ScreenListing, LongTextsWidenTheLine) {

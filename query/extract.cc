@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cards/card_file.h"
+#include "design/card_form.h"
 #include "design/labels.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kFirstListRow = 6;
 constexpr int kCardsPerPage = 12;  // rows 6 to 17
-constexpr int kSearchCapacity = 30;
 
 void ClearRowFrom(int column, int row) {
   MoveCursor(column, row);
@@ -44,20 +44,22 @@ void ShowMenu() {
   WritePlaced(kMenuTexts);
 }
 
-CountedString<30> ReadSearchText(int column, int row) {
-  MoveCursor(column, row);
+CountedString<30> ReadSearchText(const CardFormField& field) {
+  MoveCursor(field.criterion_input_column, field.criterion_row);
   CountedString<30> text{};
   text = ReadLine(kSearchCapacity);
   return text;
 }
 
-// A bound typed at (column, 12). What is not a number is blanked and read
-// again, from the rest of the same line while it lasts.
+// A bound typed at `column` of the Number's criterion row. What is not a
+// number is blanked and read again, from the rest of the same line while it
+// lasts.
 double ReadBound(int column) {
+  const int row = kNumberForm.criterion_row;
   for (;;) {
-    MoveCursor(column, 12);
+    MoveCursor(column, row);
     BlankField();
-    MoveCursor(column, 12);
+    MoveCursor(column, row);
     if (const std::optional<double> value = ReadReal()) {
       FinishLine();
       return *value;
@@ -65,38 +67,23 @@ double ReadBound(int column) {
   }
 }
 
-// One choice of the menu, on a card file the user picks.
-void RunChoice(uint8_t key) {
-  if (!OpenCardFile()) {
-    ShowFileNotFound(2);
-    return;
-  }
-  WriteChar(' ');
+// One choice of the menu, on the open card file: the criterion asked for,
+// and the matching cards listed.
+void RunChoice(const CardFormField& chosen) {
+  // Of the three prompts only the chosen criterion's stays.
   ShowCriteriaPrompts();
-  switch (key) {
-    case '1':
-      ClearRowFrom(21, 10);
-      ClearRowFrom(6, 12);
-      ShowExtractFrame();
-      ExtractByField3(ReadSearchText(35, 8));
-      break;
-    case '2':
-      ClearRowFrom(16, 8);
-      ClearRowFrom(6, 12);
-      ShowExtractFrame();
-      ExtractByField2(ReadSearchText(40, 10));
-      break;
-    default: {
-      ClearRowFrom(16, 8);
-      ClearRowFrom(21, 10);
-      ShowExtractFrame();
-      const double low = ReadBound(45);
-      const double high = ReadBound(65);
-      ExtractByNumber(low, high);
-      break;
-    }
+  for (const CardFormField* other : kCriteria)
+    if (other != &chosen) ClearRowFrom(other->criterion_prompt_column, other->criterion_row);
+  ShowExtractFrame();
+  if (&chosen == &kField3Form) {
+    ExtractByField3(ReadSearchText(chosen));
+  } else if (&chosen == &kField2Form) {
+    ExtractByField2(ReadSearchText(chosen));
+  } else {
+    const double low = ReadBound(chosen.criterion_input_column);
+    const double high = ReadBound(kHighBoundColumn);
+    ExtractByNumber(low, high);
   }
-  CloseCardFile();
 }
 
 // The listing the three criteria share: the frame, `criterion` writing its
@@ -130,16 +117,14 @@ void ListMatchingCards(Criterion criterion, Matches matches) {
       std::memcpy(&card, record, kCardSize);
       // Each value starts at its column; a long one runs on until the next
       // value overwrites it.
-      const struct {
-        int column;
-        std::string_view text;
-      } values[] = {{1, card.Name}, {25, card.Field2}, {50, card.Field3}};
-      for (const auto& value : values) {
-        MoveCursor(value.column, row);
-        WriteGlyphs(value.text);
+      for (const CardFormField& field : kCardForm) {
+        MoveCursor(field.extract_column, row);
+        if (field.text) {
+          WriteGlyphs(FieldText(card, field));
+        } else {
+          WriteNumber(static_cast<int16_t>(card.Number));
+        }
       }
-      MoveCursor(75, row);
-      WriteNumber(static_cast<int16_t>(card.Number));
       ++row;
       if (++on_page == kCardsPerPage) {
         WriteAt(4, 23, "[ Videre...tryk på en tast ]"_cp);
@@ -177,7 +162,7 @@ void ExtractMenu() {
     ShowMenu();
     const uint8_t key = UpcaseKey(GetKey());
     if (key == '4' || key == kKeyEscape) return;
-    if (key >= '1' && key <= '3') RunChoice(key);
+    if (key >= '1' && key <= '3') RunCardFileCommand([key] { RunChoice(*kCriteria[key - '1']); });
   }
 }
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/posix_disk.h"
 #include "shell/program_state.h"
 #include "testing/card_test_support.h"
+#include "testing/damaged_card_files.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
 
@@ -144,37 +144,16 @@ TEST(SortedView, NoLimitOfFiveHundredCards) {
   EXPECT_EQ(vc.Text(55, 2, 16), "* Slut på fil * ");
 }
 
-TEST(SortedView, OnlyTheWholeCardsOfADamagedFile) {
-  VirtualConsole vc;
-  const std::string bytes =
-      CardFileBytes({{"Bente"}, {"Anne"}}, kRemnantPadding) + std::string(40, 'x');
-  const RunResult r = RunView(vc, bytes, 1);
-  ASSERT_FALSE(r.ended) << r.report;
-  EXPECT_EQ(SortedFileNames(vc), (std::vector<std::string>{"Anne", "Bente"}));
-  EXPECT_EQ(vc.disk.Bytes("kort.dat"), bytes);
-}
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIMO_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VIMO_UNDER_ASAN 1
+#endif
 
-// The current directory, for the life of the test, a directory of the real
-// disk holding only kort.dat, a sparse file of `bytes` bytes.
-class LargeFileOnDisk {
- public:
-  explicit LargeFileOnDisk(uint64_t bytes) {
-    char pattern[] = "/tmp/vimo-sorted-view-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::ofstream(dir_ / "kort.dat").close();
-    std::filesystem::resize_file(dir_ / "kort.dat", bytes);
-    outer_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~LargeFileOnDisk() {
-    std::filesystem::current_path(outer_);
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path dir_, outer_;
-};
-
+#ifndef VIMO_UNDER_ASAN
 // Menu 6 on kort.dat of the real directory; true when it ended with run-time
 // error 203 and the screen shows nothing of the view.
 bool RefusedBeforeDrawing() {
@@ -187,20 +166,6 @@ bool RefusedBeforeDrawing() {
   return r.ended && r.exit_code == 203 && screen.find("SORTERE") == std::string::npos &&
          r.report.find("kort.dat") != std::string::npos;
 }
-
-TEST(SortedView, AFileBeyondTheMemoryIsRunError203BeforeAnythingIsDrawn) {
-  // 10^12 bytes: more names than the memory of the machine holds.
-  const LargeFileOnDisk file(uint64_t{1'000'000'000'000});
-  EXPECT_TRUE(RefusedBeforeDrawing());
-}
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VIMO_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VIMO_UNDER_ASAN 1
 #endif
 
 TEST(SortedView, AFileBeyondTheAddressSpaceLimitIsRunError203BeforeAnythingIsDrawn) {
@@ -209,7 +174,7 @@ TEST(SortedView, AFileBeyondTheAddressSpaceLimitIsRunError203BeforeAnythingIsDra
 #else
   // 4 GB of cards want about 1.5 GB for their names; the child process may
   // take 256 MB more than it has.
-  const LargeFileOnDisk file(uint64_t{4'000'000'000});
+  const CardFileDirectory dir({"sparse, 4 GB", "", uint64_t{4'000'000'000}, {}});
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -33,7 +33,7 @@ void Leave() { ClearWindow(); }
 
 void QuitAtOnce() { EndRun(0); }
 
-void AddToCardFile() { RunCardFileCommand(AddCards, /*at_end=*/true); }
+void AddToCardFile() { RunCardFileCommand(AddCards, {.before = SeekCardFileEnd}); }
 void FindInCardFile() { RunCardFileCommand(FindAndUpdate); }
 void BrowseCardFile() { RunCardFileCommand(BrowseAndChange); }
 void SortCardFile() { RunCardFileCommand(SortedView); }
@@ -134,7 +134,7 @@ void MainLoop() {
     ClearCardBuffer();
     LoadColours();
     ShowMainMenu();
-    State.OutputTarget = 'f';
+    State.OutputTarget = Output::kMainMenu;
     DrawMenuFrame();
     command = ReadMenuChoice();
     command->run();

@@ -7,6 +7,7 @@
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
 #include "testing/design_test_support.h"
+#include "testing/screen_picture.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
@@ -36,20 +37,37 @@ TEST_F(MainLoopTest, FrameLegendNumbersAndPrompt) {
                   MainColours();
                   MainLoop();
                 }).script_exhausted);
-  EXPECT_EQ(vc.RowText(2), " MIT KARTOTEK" + std::string(51, ' ') + "* F1 - Pause *");
-  EXPECT_EQ(vc.RowText(3), std::string(80, '-'));
-  EXPECT_EQ(vc.RowText(23), std::string(80, '-'));
-  EXPECT_EQ(vc.RowText(5), "     HOVEDMENU");
-  EXPECT_EQ(vc.RowText(8), "     1 - Opret");
-  EXPECT_EQ(vc.RowText(15), "     8 - Slut");
-  EXPECT_EQ(vc.RowText(17), "     Indtast ønske:");
-  EXPECT_EQ(vc.Text(2, 24, 12), "* F2 - Ur * ");
-  EXPECT_EQ(vc.Text(27, 24, 27), "* F3 - Ændring af design * ");
-  EXPECT_EQ(vc.Text(67, 24, 13), "* I - INFO * ");
+  EXPECT_TRUE(ScreenIs(vc.screen(), R"(
+
+ MIT KARTOTEK                                                   * F1 - Pause *
+--------------------------------------------------------------------------------
+
+     HOVEDMENU
+
+
+     1 - Opret
+     2 - Tilføj
+     3 - Vis
+     4 - Find
+     5 - Ret
+     6 - Sorter
+     7 - Udtag
+     8 - Slut
+
+     Indtast ønske:
+
+
+
+
+
+--------------------------------------------------------------------------------
+ * F2 - Ur *              * F3 - Ændring af design *              * I - INFO *
+
+)"));
   EXPECT_EQ(vc.screen().CursorScreenColumn(), 20);
   EXPECT_EQ(vc.screen().CursorScreenRow(), 17);
   EXPECT_EQ(vc.CellAt(1, 1), (Cell{' ', 14, 1}));  // the user's colours
-  EXPECT_EQ(State.OutputTarget, 'f');
+  EXPECT_EQ(State.OutputTarget, Output::kMainMenu);
 }
 
 TEST_F(MainLoopTest, UnlistedKeysChangeNothing) {

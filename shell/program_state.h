@@ -13,6 +13,16 @@
 
 namespace vimo {
 
+// Where a listing goes: OutputTarget holds one of these letters, or any other
+// key typed at the output choice, upper-cased, as its byte.
+enum class Output : uint8_t {
+  kNone = 0,        // before the main menu's first turn
+  kMainMenu = 'f',  // set by the main menu at every turn
+  kPrinting = 'p',  // the printer listing, while it prints
+  kPrinter = 'P',   // P at the output choice
+  kScreen = 'S',    // S at the output choice
+};
+
 struct ProgramState {
   // The working card: filled by the entry screens, read into by the editors.
   CardRecord CurrentCard{};
@@ -26,9 +36,8 @@ struct ProgramState {
   DesignRecord Design{};
   RecordFile DesignFile;
 
-  // Where a listing goes: 'f' set by the main menu, the upper-cased output
-  // choice, or 'p' while printing. 0 before the first turn.
-  uint8_t OutputTarget = 0;
+  // Where a listing goes.
+  Output OutputTarget = Output::kNone;
   // The sound answer as typed; 'n' and 'N' silence Beep. 0 (nothing typed,
   // or an extended key's first code) lets it sound.
   uint8_t SoundSwitch = 0;

@@ -1,4 +1,4 @@
-#include "cards/card_number.h"
+#include "cards/card_number_rule.h"
 
 #include "platform/numbers.h"
 

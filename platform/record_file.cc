@@ -54,6 +54,12 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   uint64_t size = 0;
   if (!error) error = file->Size(&size);
   if (error) return error;
+  if (mode == Mode::kCreate) {
+    // The new, empty file survives a power cut: its length, and its name.
+    error = file->Sync();
+    if (!error) error = disk.SyncDirectory();
+    if (error) Fail(error, "oprettelse af");
+  }
   file_ = std::move(file);
   record_size_ = record_size;
   position_ = 0;
@@ -200,7 +206,10 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
     buffer_size_ = 0;  // another program changed the file
     return Rewrite::kChanged;
   }
-  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), length)) {
+  DiskError error = file_->WriteAt(at, static_cast<const char*>(record), length);
+  // Synced, so that a power cut after it keeps the change.
+  if (!error) error = file_->Sync();
+  if (error) {
     // What the failed write changed is put back; past a file-size limit it
     // changed nothing.
     (void)file_->WriteAt(at, stored.data(), length);
@@ -211,6 +220,11 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   position_ = at + length;
   size_ = std::max(size_, position_);
   return Rewrite::kWritten;
+}
+
+void RecordFile::SyncRecordFile() {
+  RequireOpen("skrivning til");
+  if (const DiskError error = file_->Sync()) Fail(error, "skrivning til");
 }
 
 void RecordFile::SeekRecord(int64_t n) {
@@ -254,6 +268,8 @@ DiskError RemoveFile(std::string_view name) { return CurrentPlatform().disk->Rem
 DiskError RenameFile(std::string_view from, std::string_view to) {
   return CurrentPlatform().disk->Rename(from, to);
 }
+
+DiskError SyncDirectory() { return CurrentPlatform().disk->SyncDirectory(); }
 
 DiskError CheckReplaceable(std::string_view name) {
   std::unique_ptr<DiskFile> file;

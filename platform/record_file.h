@@ -43,7 +43,9 @@ class RecordFile {
   DiskError OpenRecordFile(int record_size);
   // Opens the existing file for reading only, like OpenRecordFile.
   DiskError OpenRecordFileForReading(int record_size);
-  // Creates the file empty (an existing file is emptied), like OpenRecordFile.
+  // Creates the file empty (an existing file is emptied), like OpenRecordFile,
+  // and makes that durable: the file and the directory are synced (a failure
+  // to sync ends the run).
   DiskError CreateRecordFile(int record_size);
   // Creates a new temporary file (Disk::CreateTemporary) and binds the
   // handle to its name, like CreateRecordFile.
@@ -87,9 +89,11 @@ class RecordFile {
     kGone,     // the file's name no longer leads to the open file
   };
   // Replaces record `n` by `record` if it still holds the bytes `shown`,
-  // under a lock on that record, and moves after it. A write that fails
-  // puts the old record back (and ends the run).
+  // under a lock on that record, synced, and moves after it. A write or
+  // sync that fails puts the old record back (and ends the run).
   Rewrite RewriteRecord(int64_t n, const void* shown, const void* record);
+  // Makes what was written durable (Sync), so that a power cut keeps it.
+  void SyncRecordFile();
   // Moves to record `n`, counted from 0.
   void SeekRecord(int64_t n);
   // The number of whole records (the length divided by the record size).
@@ -129,6 +133,10 @@ class RecordFile {
 DiskError RemoveFile(std::string_view name);
 // Gives the file `from` the name `to`, replacing a file of that name.
 DiskError RenameFile(std::string_view from, std::string_view to);
+
+// Makes the directory's entries durable: a file created or renamed before
+// survives a power cut. Returns none or the error.
+DiskError SyncDirectory();
 
 // Whether RenameFile may replace the named file: none when there is no such
 // file, or when it is a regular file this user may write; else the error. A

@@ -45,6 +45,8 @@ void ChooseOutput() {
 
   if (State.OutputTarget == 'P') {
     if (!OpenFileToList()) return;
+    // Nothing is printed while another program keeps the file from being read.
+    State.CardFile.AwaitWholeFileLock(/*exclusive=*/false);
     CheckPrinter();
     ResetColours();
     LoadColours();

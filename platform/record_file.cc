@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/lock_wait.h"
 #include "platform/platform.h"
 #include "platform/record_append.h"
 #include "platform/run_error.h"
@@ -16,14 +17,15 @@ constexpr size_t kReadAhead = 256 * 1024;
 constexpr uint64_t kReadAlignment = 4096;
 
 // An advisory lock on a range of the file, held for the scope: a failure
-// that ends the run releases it too.
+// that ends the run releases it too. Another program's lock is waited for
+// while the keys are read (WaitForLock).
 class RangeLock {
  public:
   RangeLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive)
       : file_(file),
         offset_(offset),
         length_(length),
-        held_(file.Lock(offset, length, exclusive)) {}
+        held_(WaitForLock(file, offset, length, exclusive)) {}
   ~RangeLock() {
     if (held_) file_.Unlock(offset_, length_);
   }
@@ -220,6 +222,11 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   position_ = at + length;
   size_ = std::max(size_, position_);
   return Rewrite::kWritten;
+}
+
+void RecordFile::AwaitWholeFileLock(bool exclusive) {
+  RequireOpen("låsning af");
+  const RangeLock lock(*file_, 0, 0, exclusive);
 }
 
 void RecordFile::SyncRecordFile() {

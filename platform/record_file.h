@@ -12,7 +12,9 @@
 // Other programs may work on the same file at the same time. Appending and
 // rewriting take an advisory lock for the moment of the write, and the
 // read-ahead a shared one for the moment of its read, so no program sees
-// half a record that another is writing.
+// half a record that another is writing. A lock that another program holds
+// is waited for while the keys are read (WaitForLock): the user may give
+// up the command (Escape) or end the run (ALT-Q) meanwhile.
 #ifndef VIMO_PLATFORM_RECORD_FILE_H_
 #define VIMO_PLATFORM_RECORD_FILE_H_
 
@@ -92,6 +94,10 @@ class RecordFile {
   // under a lock on that record, synced, and moves after it. A write or
   // sync that fails puts the old record back (and ends the run).
   Rewrite RewriteRecord(int64_t n, const void* shown, const void* record);
+  // Waits, as a read or a write waits for another program's lock, until
+  // the whole file could be locked (for writing when `exclusive`), and
+  // keeps no lock: a command's test before it asks the user for anything.
+  void AwaitWholeFileLock(bool exclusive);
   // Makes what was written durable (Sync), so that a power cut keeps it.
   void SyncRecordFile();
   // Moves to record `n`, counted from 0.

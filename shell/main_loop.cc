@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/key_codes.h"
+#include "platform/lock_wait.h"
 #include "platform/run_error.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
@@ -132,7 +133,14 @@ void MainLoop() {
     State.OutputTarget = 'f';
     DrawMenuFrame();
     command = ReadMenuChoice();
-    command->run();
+    try {
+      command->run();
+    } catch (const CommandAbandoned&) {
+      // Given up while it waited for another program's lock: nothing was
+      // written, and what it had open is closed without a word.
+      State.CardFile = RecordFile();
+      State.DesignFile = RecordFile();
+    }
   } while (!command->leaves);
 }
 

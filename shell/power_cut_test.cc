@@ -80,9 +80,11 @@ class PowerCuts {
   size_t disks_ = 0;
 };
 
-const std::vector<TestCard> kNewCards = {
-    {"Hansen", "Gade 1", "Byen", 11}, {"Jensen", "Vej 2", "Byen", 22}, {"Olsen", "Sti 3", "By", 33}};
-const std::string kOldCards = CardFileBytes({{"Gammel", "Vej", "By", 1}, {"Ældre", "Sti", "By", 2}});
+const std::vector<TestCard> kNewCards = {{"Hansen", "Gade 1", "Byen", 11},
+                                         {"Jensen", "Vej 2", "Byen", 22},
+                                         {"Olsen", "Sti 3", "By", 33}};
+const std::string kOldCards =
+    CardFileBytes({{"Gammel", "Vej", "By", 1}, {"Ældre", "Sti", "By", 2}});
 
 void TypeCard(VirtualConsole& vc, const TestCard& card) {
   vc.Line(card.name).Line(card.field2).Line(card.field3).Line(std::to_string(card.number));
@@ -185,7 +187,10 @@ TEST_F(PowerCutTest, ChangingACard) {
     std::function<void(VirtualConsole&)> keys;
     std::string changed_first;
   } cases[] = {
-      {"menu 4", [](VirtualConsole& c) { c.Key('4').Line("kort").Line("Gammel").Line("j").Key('2').Line("Ny").Escape(); },
+      {"menu 4",
+       [](VirtualConsole& c) {
+         c.Key('4').Line("kort").Line("Gammel").Line("j").Key('2').Line("Ny").Escape();
+       },
        CardBytes({"Gammel", "Ny", "By", 1})},
       {"menu 5", [](VirtualConsole& c) { c.Key('5').Line("kort").Key('4').Line("-5"); },
        CardBytes({"Gammel", "Vej", "By", -5})},

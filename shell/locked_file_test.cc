@@ -44,8 +44,7 @@ struct LockedFile {
   }
   void Hold(const Holder& holder, int64_t release_ms) {
     ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &other));
-    ASSERT_EQ(other->TryLock(holder.offset, holder.length, holder.exclusive),
-              TryLockResult::kHeld);
+    ASSERT_EQ(other->TryLock(holder.offset, holder.length, holder.exclusive), TryLockResult::kHeld);
     vc.disk.on_lock_wait = [this, holder, release_ms] {
       if (waited_from < 0) waited_from = vc.now_ms();
       tried_busy = true;
@@ -58,7 +57,8 @@ struct LockedFile {
         noticed_at = vc.now_ms() - waited_from;
         screen_at_notice = vc.ScreenText();
       }
-      if (row != kNotice && noticed_at >= 0 && waited_for < 0) waited_for = vc.now_ms() - waited_from;
+      if (row != kNotice && noticed_at >= 0 && waited_for < 0)
+        waited_for = vc.now_ms() - waited_from;
     };
   }
   // The run ends in the main menu, the script used up.
@@ -114,16 +114,22 @@ TEST(LockedFile, EachCommandWaitsForTheLocksThatStandInItsWay) {
        kCards},
       {"sorting, a write lock", kWholeFile,
        [](VirtualConsole& c) { c.Key('6').Line("kort").Idle(5000).Key(' '); }, true, kCards},
-      {"browsing, a shared lock on the card changed", {"", kCardSize, kCardSize, false},
-       [](VirtualConsole& c) { c.Key('5').Line("kort").Enter().Key('4').Line("9").Idle(5000).Escape(); },
+      {"browsing, a shared lock on the card changed",
+       {"", kCardSize, kCardSize, false},
+       [](VirtualConsole& c) {
+         c.Key('5').Line("kort").Enter().Key('4').Line("9").Idle(5000).Escape();
+       },
        true,
-       CardFileBytes({{"Gammel", "Vej", "By", 1}, {"Ældre", "Sti", "By", 9}, {"Ny", "Gade", "By", 3}})},
-      {"finding, a write lock on another card", {"", 2 * kCardSize, kCardSize, true},
+       CardFileBytes(
+           {{"Gammel", "Vej", "By", 1}, {"Ældre", "Sti", "By", 9}, {"Ny", "Gade", "By", 3}})},
+      {"finding, a write lock on another card",
+       {"", 2 * kCardSize, kCardSize, true},
        [](VirtualConsole& c) {
          c.Key('4').Line("kort").Line("Gammel").Idle(5000).Line("j").Key('4').Line("5").Escape();
        },
        true,
-       CardFileBytes({{"Gammel", "Vej", "By", 5}, {"Ældre", "Sti", "By", 2}, {"Ny", "Gade", "By", 3}})},
+       CardFileBytes(
+           {{"Gammel", "Vej", "By", 5}, {"Ældre", "Sti", "By", 2}, {"Ny", "Gade", "By", 3}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -42,8 +42,8 @@ struct LockedFile {
     InstallDesignFiles(vc.disk);
     vc.disk.files["kort.dat"] = kCards;
   }
-  void Hold(const Holder& holder, int64_t release_ms) {
-    ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &other));
+  void Hold(const Holder& holder, int64_t release_ms, const std::string& file = "kort.dat") {
+    ASSERT_FALSE(vc.disk.Open(file, /*writable=*/true, &other));
     ASSERT_EQ(other->TryLock(holder.offset, holder.length, holder.exclusive), TryLockResult::kHeld);
     vc.disk.on_lock_wait = [this, holder, release_ms] {
       if (waited_from < 0) waited_from = vc.now_ms();
@@ -53,6 +53,8 @@ struct LockedFile {
     };
     vc.on_present = [this](const ScreenModel&) {
       const std::string row = vc.PresentedRowText(24);
+      if (row == kNotice && last_row != kNotice) ++notices;
+      last_row = row;
       if (row == kNotice && noticed_at < 0) {
         noticed_at = vc.now_ms() - waited_from;
         screen_at_notice = vc.ScreenText();
@@ -65,7 +67,7 @@ struct LockedFile {
   void ExpectBackInTheMainMenu(const RunResult& r) {
     EXPECT_TRUE(r.script_exhausted);
     EXPECT_EQ(vc.Text(6, 17, 15), "Indtast ønske: ");
-    EXPECT_EQ(vc.disk.open_names().count("kort.dat"), 1u);  // only the other program's
+    EXPECT_EQ(vc.disk.open_names().size(), 1u);  // only the other program's file is open
   }
 
   VirtualConsole vc;
@@ -74,6 +76,8 @@ struct LockedFile {
   bool tried_busy = false;
   int64_t noticed_at = -1;  // into the first wait
   int64_t waited_for = -1;  // the notice went then
+  int notices = 0;          // times it came
+  std::string last_row;
   std::string screen_at_notice;
 };
 
@@ -222,6 +226,18 @@ TEST(LockedFile, EscapeGivesUpAndAltQEnds) {
       EXPECT_EQ(t.vc.printer.output, "");
     }
   }
+}
+
+// The main menu's own reading of a design file waits too; Escape there
+// begins the turn again, which waits again until the lock goes.
+TEST(LockedFile, EscapeWhileTheMainMenuReadsItsDesignBeginsTheTurnAgain) {
+  LockedFile t;
+  t.Hold(kWholeFile, 3000, "design.003");
+  t.vc.Idle(1500).Escape().Idle(60000).Key('x');
+  t.ExpectBackInTheMainMenu(t.vc.Run(MainLoop));
+  EXPECT_EQ(t.noticed_at, 1000);
+  EXPECT_EQ(t.notices, 2);             // the turn began again and waited again
+  EXPECT_EQ(t.vc.CellAt(1, 1).bg, 1);  // the user's colours, read after the wait
 }
 
 // The program holds no lock of its own while it waits for the user: a whole

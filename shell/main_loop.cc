@@ -125,23 +125,26 @@ void VersionSplash() {
 }
 
 void MainLoop() {
-  const MenuCommand* command = nullptr;
-  do {
-    ClearCardBuffer();
-    LoadColours();
-    ShowMainMenu();
-    State.OutputTarget = 'f';
-    DrawMenuFrame();
-    command = ReadMenuChoice();
+  for (;;) {
+    const MenuCommand* command = nullptr;
     try {
+      ClearCardBuffer();
+      LoadColours();
+      ShowMainMenu();
+      State.OutputTarget = 'f';
+      DrawMenuFrame();
+      command = ReadMenuChoice();
       command->run();
     } catch (const CommandAbandoned&) {
-      // Given up while it waited for another program's lock: nothing was
-      // written, and what it had open is closed without a word.
+      // Given up while it waited for another program's lock (a command, or
+      // the turn's own reading of the design files): nothing was written,
+      // what was open is closed without a word, and the turn begins again.
       State.CardFile = RecordFile();
       State.DesignFile = RecordFile();
+      continue;
     }
-  } while (!command->leaves);
+    if (command->leaves) return;
+  }
 }
 
 void ClosingZoom() { ZoomBox(1, 1, 80, 25, 4, 0, 200, 22); }

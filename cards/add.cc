@@ -16,6 +16,8 @@ namespace vimo {
 
 void AddCards() {
   CardRecord& card = State.CurrentCard;
+  // Nothing is asked while another program keeps the file from being written.
+  State.CardFile.AwaitWholeFileLock(/*exclusive=*/true);
   ClearWindow();
   ShowEntryLabels();
   WriteAt(6, 5, "TILFØJELSE AF DATA TIL KARTOTEK"_cp);

@@ -113,11 +113,15 @@ void WriteDesign(const DesignLayout& layout, void (*edit)()) {
     RunError(error, "oprettelse af", layout.file_name);
   edit();
   file.WriteRecord(&State.Design);
+  // The new record is on the disk before its name is: a power cut leaves
+  // the old design or the new one, never an empty or cut file.
+  file.SyncRecordFile();
   // Renamed while still open: an open draft is in use, and no program
   // starting meanwhile takes it for a stale one.
   if (const DiskError error = RenameFile(draft.name(), target))
     RunError(error, "omdøbning til", layout.file_name);
   draft.Placed();
+  if (const DiskError error = SyncDirectory()) RunError(error, "omdøbning til", layout.file_name);
   file.CloseRecordFile();
 }
 

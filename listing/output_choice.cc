@@ -26,6 +26,8 @@ void RestoreColours() {
 }
 
 void PrintCardFile() {
+  // Nothing is printed while another program keeps the file from being read.
+  State.CardFile.AwaitWholeFileLock(/*exclusive=*/false);
   CheckPrinter();
   RestoreColours();
 }

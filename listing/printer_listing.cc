@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/platform.h"
+#include "platform/lock_wait.h"
 #include "platform/printer.h"
 #include "platform/run_error.h"
 #include "records/card_record.h"
@@ -102,7 +103,12 @@ void CheckPrinter() {
   do {
     if (PrinterTestWrite(" ")) {
       State.OutputTarget = Output::kPrinting;
-      ListToPrinter();
+      try {
+        ListToPrinter();
+      } catch (const CommandAbandoned&) {
+        PrinterEndJob();  // what was printed is one job, not the start of the next
+        throw;
+      }
       // The test blank began the job, so it ends here even when the file
       // is empty and nothing else was printed.
       PrinterEndJob();

@@ -31,6 +31,7 @@ class PosixDisk : public Disk {
   void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
   std::string NameOnDisk(std::string_view name) override;
+  DiskError SyncDirectory() override;
 
   // Removes the temporary files of this run that are still there. Only
   // async-signal-safe calls: for a handler of a signal that ends the run.

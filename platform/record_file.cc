@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/lock_wait.h"
 #include "platform/platform.h"
+#include "platform/record_append.h"
 #include "platform/run_error.h"
 
 namespace vimo {
@@ -15,14 +17,15 @@ constexpr size_t kReadAhead = 256 * 1024;
 constexpr uint64_t kReadAlignment = 4096;
 
 // An advisory lock on a range of the file, held for the scope: a failure
-// that ends the run releases it too.
+// that ends the run releases it too. Another program's lock is waited for
+// while the keys are read (WaitForLock).
 class RangeLock {
  public:
   RangeLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive)
       : file_(file),
         offset_(offset),
         length_(length),
-        held_(file.Lock(offset, length, exclusive)) {}
+        held_(WaitForLock(file, offset, length, exclusive)) {}
   ~RangeLock() {
     if (held_) file_.Unlock(offset_, length_);
   }
@@ -53,6 +56,12 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   uint64_t size = 0;
   if (!error) error = file->Size(&size);
   if (error) return error;
+  if (mode == Mode::kCreate) {
+    // The new, empty file survives a power cut: its length, and its name.
+    error = file->Sync();
+    if (!error) error = disk.SyncDirectory();
+    if (error) Fail(error, "oprettelse af");
+  }
   file_ = std::move(file);
   record_size_ = record_size;
   position_ = 0;
@@ -173,14 +182,9 @@ bool RecordFile::AppendRecord(const void* record) {
   // The whole file, so that two programs appending at once take turns.
   const RangeLock lock(*file_, 0, 0, /*exclusive=*/true);
   if (!file_->StillNamed()) return false;
-  uint64_t size = 0;
-  if (const DiskError error = file_->Size(&size)) Fail(error, "størrelsen af");
-  // After the last whole record: a short tail is not a record and goes.
-  const uint64_t at = size - size % n;
-  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), n)) {
-    TakeBack(at);
+  uint64_t at = 0;
+  if (const DiskError error = AppendRecords(*file_, record, 1, n, /*sync=*/true, &at))
     Fail(error, "skrivning til");
-  }
   position_ = at + n;
   size_ = position_;
   return true;
@@ -204,7 +208,10 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
     buffer_size_ = 0;  // another program changed the file
     return Rewrite::kChanged;
   }
-  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), length)) {
+  DiskError error = file_->WriteAt(at, static_cast<const char*>(record), length);
+  // Synced, so that a power cut after it keeps the change.
+  if (!error) error = file_->Sync();
+  if (error) {
     // What the failed write changed is put back; past a file-size limit it
     // changed nothing.
     (void)file_->WriteAt(at, stored.data(), length);
@@ -215,6 +222,16 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   position_ = at + length;
   size_ = std::max(size_, position_);
   return Rewrite::kWritten;
+}
+
+void RecordFile::AwaitWholeFileLock(bool exclusive) {
+  RequireOpen("låsning af");
+  const RangeLock lock(*file_, 0, 0, exclusive);
+}
+
+void RecordFile::SyncRecordFile() {
+  RequireOpen("skrivning til");
+  if (const DiskError error = file_->Sync()) Fail(error, "skrivning til");
 }
 
 void RecordFile::SeekRecord(int64_t n) {
@@ -258,6 +275,8 @@ DiskError RemoveFile(std::string_view name) { return CurrentPlatform().disk->Rem
 DiskError RenameFile(std::string_view from, std::string_view to) {
   return CurrentPlatform().disk->Rename(from, to);
 }
+
+DiskError SyncDirectory() { return CurrentPlatform().disk->SyncDirectory(); }
 
 DiskError CheckReplaceable(std::string_view name) {
   std::unique_ptr<DiskFile> file;

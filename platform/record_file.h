@@ -12,7 +12,9 @@
 // Other programs may work on the same file at the same time. Appending and
 // rewriting take an advisory lock for the moment of the write, and the
 // read-ahead a shared one for the moment of its read, so no program sees
-// half a record that another is writing.
+// half a record that another is writing. A lock that another program holds
+// is waited for while the keys are read (WaitForLock): the user may give
+// up the command (Escape) or end the run (ALT-Q) meanwhile.
 #ifndef VIMO_PLATFORM_RECORD_FILE_H_
 #define VIMO_PLATFORM_RECORD_FILE_H_
 
@@ -43,7 +45,9 @@ class RecordFile {
   DiskError OpenRecordFile(int record_size);
   // Opens the existing file for reading only, like OpenRecordFile.
   DiskError OpenRecordFileForReading(int record_size);
-  // Creates the file empty (an existing file is emptied), like OpenRecordFile.
+  // Creates the file empty (an existing file is emptied), like OpenRecordFile,
+  // and makes that durable: the file and the directory are synced (a failure
+  // to sync ends the run).
   DiskError CreateRecordFile(int record_size);
   // Creates a new temporary file (Disk::CreateTemporary) and binds the
   // handle to its name, like CreateRecordFile.
@@ -74,10 +78,11 @@ class RecordFile {
   // leaves the file as long as it was before (and ends the run).
   void WriteRecord(const void* record);
   // Writes the record after the last whole record of the file as it is at
-  // this moment (other programs may have added to it since it was opened)
-  // and moves after it. Returns false, writing nothing, when the file's name
-  // no longer leads to the open file: another program has removed it or put
-  // another file in its place.
+  // this moment (other programs may have added to it since it was opened),
+  // synced, so that a power cut after it keeps it, and moves after it.
+  // Returns false, writing nothing, when the file's name no longer leads to
+  // the open file: another program has removed it or put another file in
+  // its place.
   bool AppendRecord(const void* record);
 
   enum class Rewrite {
@@ -86,9 +91,15 @@ class RecordFile {
     kGone,     // the file's name no longer leads to the open file
   };
   // Replaces record `n` by `record` if it still holds the bytes `shown`,
-  // under a lock on that record, and moves after it. A write that fails
-  // puts the old record back (and ends the run).
+  // under a lock on that record, synced, and moves after it. A write or
+  // sync that fails puts the old record back (and ends the run).
   Rewrite RewriteRecord(int64_t n, const void* shown, const void* record);
+  // Waits, as a read or a write waits for another program's lock, until
+  // the whole file could be locked (for writing when `exclusive`), and
+  // keeps no lock: a command's test before it asks the user for anything.
+  void AwaitWholeFileLock(bool exclusive);
+  // Makes what was written durable (Sync), so that a power cut keeps it.
+  void SyncRecordFile();
   // Moves to record `n`, counted from 0.
   void SeekRecord(int64_t n);
   // The number of whole records (the length divided by the record size).
@@ -128,6 +139,10 @@ class RecordFile {
 DiskError RemoveFile(std::string_view name);
 // Gives the file `from` the name `to`, replacing a file of that name.
 DiskError RenameFile(std::string_view from, std::string_view to);
+
+// Makes the directory's entries durable: a file created or renamed before
+// survives a power cut. Returns none or the error.
+DiskError SyncDirectory();
 
 // Whether RenameFile may replace the named file: none when there is no such
 // file, or when it is a regular file this user may write; else the error. A

@@ -169,6 +169,7 @@ TEST(RecordFile, AppendGoesAfterWhatAnotherProgramAddedMeanwhile) {
 // and the read-ahead wait for it: neither sees nor overwrites half a record.
 TEST(RecordFile, AppendAndReadWaitForAnotherProgramsWrite) {
   VirtualConsole vc;
+  vc.Idle(60000).Key('x');  // the locks are waited for on the console's clock, no key typed
   vc.disk.files["k.dat"] = "aaa";
   RecordFile mine;
   mine.Bind("k.dat");
@@ -207,6 +208,7 @@ TEST(RecordFile, AppendAndReadWaitForAnotherProgramsWrite) {
 
 TEST(RecordFile, RewriteReplacesOnlyTheRecordThatStillHoldsWhatWasRead) {
   VirtualConsole vc;
+  vc.Idle(60000).Key('x');  // the lock is waited for on the console's clock, no key typed
   vc.disk.files["k.dat"] = "aaabbbccc";
   RecordFile mine;
   mine.Bind("k.dat");

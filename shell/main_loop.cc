@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/key_codes.h"
+#include "platform/lock_wait.h"
 #include "platform/run_error.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
@@ -129,16 +130,26 @@ void VersionSplash() {
 }
 
 void MainLoop() {
-  const MenuCommand* command = nullptr;
-  do {
-    ClearCardBuffer();
-    LoadColours();
-    ShowMainMenu();
-    State.OutputTarget = Output::kMainMenu;
-    DrawMenuFrame();
-    command = ReadMenuChoice();
-    command->run();
-  } while (!command->leaves);
+  for (;;) {
+    const MenuCommand* command = nullptr;
+    try {
+      ClearCardBuffer();
+      LoadColours();
+      ShowMainMenu();
+      State.OutputTarget = Output::kMainMenu;
+      DrawMenuFrame();
+      command = ReadMenuChoice();
+      command->run();
+    } catch (const CommandAbandoned&) {
+      // Given up while it waited for another program's lock (a command, or
+      // the turn's own reading of the design files): nothing was written,
+      // what was open is closed without a word, and the turn begins again.
+      State.CardFile = RecordFile();
+      State.DesignFile = RecordFile();
+      continue;
+    }
+    if (command->leaves) return;
+  }
 }
 
 void ClosingZoom() { ZoomBox(1, 1, 80, 25, 4, 0, 200, 22); }

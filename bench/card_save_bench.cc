@@ -85,6 +85,7 @@ class UnsyncedDisk : public Disk {
     disk_.RemoveStaleTemporaries(prefix);
   }
   std::vector<std::string> List() override { return disk_.List(); }
+  std::string NameOnDisk(std::string_view name) override { return disk_.NameOnDisk(name); }
   DiskError SyncDirectory() override { return {}; }
 
  private:
@@ -107,7 +108,8 @@ std::vector<double> TypeCards(Disk& disk) {
     console.Then([&] { answers.push_back(std::chrono::steady_clock::now()); });
     console.Line(i + 1 == kCards ? "n" : "j");
   }
-  const RunResult r = console.Run([] { RunCardFileCommand(AddCards, /*at_end=*/true); });
+  const RunResult r =
+      console.Run([] { RunCardFileCommand(AddCards, {.before = SeekCardFileEnd}); });
   if (r.ended || static_cast<int>(answers.size()) != kCards) {
     std::fprintf(stderr, "the session did not run through: %s\n", r.report.c_str());
     std::exit(1);

@@ -1,9 +1,6 @@
 #include "platform/lock_wait.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <deque>
 
 #include "platform/cp865.h"
@@ -29,8 +26,10 @@ ScreenModel WithLockNotice(const ScreenModel& screen) {
 
 // Acts on the keys typed while a lock is waited for; `extended` carries an
 // extended key's 0 to its scan code.
-void TakeKeysTypedMeanwhile(Platform& p, const std::deque<uint8_t>& typed, bool& extended) {
-  for (const uint8_t key : typed) {
+void TakeKeysTypedMeanwhile(Platform& p, const std::deque<KeyByte>& typed, bool& extended) {
+  for (const KeyByte& typed_key : typed) {
+    if (!typed_key.has_byte) continue;  // a character with no byte of its own
+    const uint8_t key = typed_key.byte;
     if (extended) {
       extended = false;
       if (key == kScanAltQ) EndRun(0);
@@ -52,22 +51,6 @@ void TakeKeysTypedMeanwhile(Platform& p, const std::deque<uint8_t>& typed, bool&
 
 }  // namespace
 
-const WaitClock& SystemWaitClock() {
-  static const WaitClock clock = {
-      [] {
-        timespec now;
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-      },
-      [](int ms) {
-        timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
-        while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-        }
-      },
-  };
-  return clock;
-}
-
 bool WaitForLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive) {
   TryLockResult result = file.TryLock(offset, length, exclusive);
   if (result != TryLockResult::kBusy) return result == TryLockResult::kHeld;
@@ -81,7 +64,7 @@ bool WaitForLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusiv
     if (!noticed && waited >= kLockNoticeAfterMs) noticed = true;
     backend.Present(noticed ? WithLockNotice(p.screen) : p.screen);
     const int64_t until_notice = noticed ? kLockRetryMs : kLockNoticeAfterMs - waited;
-    std::deque<uint8_t> typed;
+    std::deque<KeyByte> typed;
     backend.WaitForKeys(static_cast<int>(std::min<int64_t>(kLockRetryMs, until_notice)), typed);
     TakeKeysTypedMeanwhile(p, typed, extended);
     result = file.TryLock(offset, length, exclusive);
@@ -91,14 +74,14 @@ bool WaitForLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusiv
 }
 
 TryLockResult LockWithin(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive,
-                         int64_t timeout_ms, const WaitClock& clock) {
-  const int64_t deadline = clock.now_ms() + std::max<int64_t>(timeout_ms, 0);
+                         int64_t timeout_ms, WaitClock& clock) {
+  const int64_t deadline = clock.NowMs() + std::max<int64_t>(timeout_ms, 0);
   for (;;) {
     const TryLockResult result = file.TryLock(offset, length, exclusive);
     if (result != TryLockResult::kBusy) return result;
-    const int64_t left = deadline - clock.now_ms();
+    const int64_t left = deadline - clock.NowMs();
     if (left <= 0) return result;
-    clock.sleep_ms(static_cast<int>(std::min<int64_t>(left, kLockRetryMs)));
+    clock.Poll(nullptr, 0, static_cast<int>(std::min<int64_t>(left, kLockRetryMs)));
   }
 }
 

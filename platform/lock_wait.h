@@ -5,9 +5,9 @@
 #define VIMO_PLATFORM_LOCK_WAIT_H_
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/disk.h"
+#include "platform/wait_clock.h"
 
 namespace vimo {
 
@@ -32,21 +32,12 @@ struct CommandAbandoned {};
 // locks (the caller goes on without).
 bool WaitForLock(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive);
 
-// The clock of a program without a console (vimo-csv): a steadily rising
-// count of milliseconds and a sleep.
-struct WaitClock {
-  std::function<int64_t()> now_ms;
-  std::function<void(int ms)> sleep_ms;
-};
-// The system's steady clock and nanosleep.
-const WaitClock& SystemWaitClock();
-
-// Takes the lock, trying it every kLockRetryMs until `timeout_ms` have
-// passed (0 or less: once). kBusy when another program still held it at
-// the end; kUnsupported when the file system keeps no locks (go on
-// without).
+// For a program without a console (vimo-csv): takes the lock, trying it
+// every kLockRetryMs on `clock` until `timeout_ms` have passed (0 or less:
+// once). kBusy when another program still held it at the end; kUnsupported
+// when the file system keeps no locks (go on without).
 TryLockResult LockWithin(DiskFile& file, uint64_t offset, uint64_t length, bool exclusive,
-                         int64_t timeout_ms, const WaitClock& clock = SystemWaitClock());
+                         int64_t timeout_ms, WaitClock& clock = SystemWaitClock());
 
 }  // namespace vimo
 

@@ -20,14 +20,20 @@ namespace vimo {
 namespace {
 
 // A clock that moves only when slept on.
-struct VirtualWaitClock {
+struct SleptClock {
+  struct Clock : WaitClock {
+    explicit Clock(SleptClock& owner) : owner(owner) {}
+    int64_t NowMs() override { return owner.now; }
+    int Poll(pollfd*, size_t, int timeout_ms) override {
+      owner.sleeps.push_back(timeout_ms);
+      owner.now += timeout_ms;
+      return 0;
+    }
+    SleptClock& owner;
+  };
   int64_t now = 0;
   std::vector<int> sleeps;
-  WaitClock clock{[this] { return now; },
-                  [this](int ms) {
-                    sleeps.push_back(ms);
-                    now += ms;
-                  }};
+  Clock clock{*this};
 };
 
 struct LockedFile {
@@ -43,7 +49,7 @@ struct LockedFile {
 TEST(LockWithin, TriesEveryIntervalUntilTheDeadline) {
   LockedFile f;
   ASSERT_EQ(f.other->TryLock(0, 0, /*exclusive=*/false), TryLockResult::kHeld);
-  VirtualWaitClock v;
+  SleptClock v;
   // A shared lock is no obstacle to another shared one.
   EXPECT_EQ(LockWithin(*f.mine, 0, 0, /*exclusive=*/false, 1000, v.clock), TryLockResult::kHeld);
   f.mine->Unlock(0, 0);
@@ -59,7 +65,7 @@ TEST(LockWithin, TriesEveryIntervalUntilTheDeadline) {
 TEST(LockWithin, TakesTheLockWhenTheOtherLetsGo) {
   LockedFile f;
   ASSERT_EQ(f.other->TryLock(0, 95, /*exclusive=*/true), TryLockResult::kHeld);
-  VirtualWaitClock v;
+  SleptClock v;
   f.disk.on_lock_wait = [&] {
     if (v.now >= 120) f.other->Unlock(0, 95);
   };
@@ -72,7 +78,7 @@ TEST(LockWithin, TakesTheLockWhenTheOtherLetsGo) {
 TEST(LockWithin, AFileSystemWithoutLocksIsSaidAtOnce) {
   LockedFile f;
   f.disk.no_locks = true;
-  VirtualWaitClock v;
+  SleptClock v;
   EXPECT_EQ(LockWithin(*f.mine, 0, 0, /*exclusive=*/true, 1000, v.clock),
             TryLockResult::kUnsupported);
   EXPECT_EQ(v.now, 0);
@@ -81,9 +87,9 @@ TEST(LockWithin, AFileSystemWithoutLocksIsSaidAtOnce) {
 TEST(LockWithin, TheSystemClockWaits) {
   LockedFile f;
   ASSERT_EQ(f.other->TryLock(0, 0, /*exclusive=*/true), TryLockResult::kHeld);
-  const int64_t start = SystemWaitClock().now_ms();
+  const int64_t start = SystemWaitClock().NowMs();
   EXPECT_EQ(LockWithin(*f.mine, 0, 0, /*exclusive=*/true, 60), TryLockResult::kBusy);
-  EXPECT_GE(SystemWaitClock().now_ms() - start, 60);
+  EXPECT_GE(SystemWaitClock().NowMs() - start, 60);
 }
 
 // The program's wait: another program holds the whole file until `release`
@@ -188,7 +194,7 @@ TEST(WaitForLock, EscapeGivesUpAndAltQEndsTheRunOtherKeysWait) {
   ASSERT_FALSE(w.Wait().ended);
   EXPECT_TRUE(w.held);
   EXPECT_EQ(w.vc.now_ms(), 550);
-  const std::deque<uint8_t> expected = {'x', 0, kKeyEscape, 0, kScanF1};
+  const std::deque<KeyByte> expected = {{'x'}, {0}, {kKeyEscape}, {0}, {kScanF1}};
   EXPECT_EQ(CurrentPlatform().keys, expected);
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "platform/run_error.h"
 
 namespace vimo {
@@ -60,6 +61,15 @@ class DiskFile {
   // system keeps no locks: the caller goes on without.
   virtual bool Lock(uint64_t offset, uint64_t length, bool exclusive) = 0;
   virtual void Unlock(uint64_t offset, uint64_t length) = 0;
+  // Like Lock, without waiting: kBusy while another program holds a
+  // conflicting lock, kUnsupported when the file system keeps no locks.
+  using TryLockResult = vimo::TryLockResult;
+  virtual TryLockResult TryLock(uint64_t offset, uint64_t length, bool exclusive) = 0;
+  // Makes what was written to the file durable (fdatasync): a power cut
+  // after it returns keeps those bytes, and the file's length.
+  virtual DiskError Sync() = 0;
+  // The file's device and inode (the in-memory disk gives its own ids).
+  virtual DiskError Identity(uint64_t* device, uint64_t* inode) = 0;
   // Whether the file's name still leads to this file: false once another
   // program has removed it or put another file in its place.
   virtual bool StillNamed() = 0;
@@ -86,6 +96,10 @@ class Disk {
   virtual void RemoveStaleTemporaries(std::string_view prefix) = 0;
   // The names of the regular files, in name order.
   virtual std::vector<std::string> List() = 0;
+  // Makes the directory's entries durable: a file created, renamed or
+  // removed before it survives a power cut (fsync of the directory, opened
+  // O_RDONLY | O_DIRECTORY; the O_PATH descriptor cannot be synced).
+  virtual DiskError SyncDirectory() = 0;
 };
 
 // Whether `name` may be used at all: a plain name in the current directory.

@@ -35,9 +35,15 @@ bool LockFileRange(int fd, uint64_t offset, uint64_t length, bool exclusive) {
   return r == 0;
 }
 
-bool TryLockFileRange(int fd, uint64_t offset, uint64_t length, bool exclusive) {
+TryLockResult TryLockFileRange(int fd, uint64_t offset, uint64_t length, bool exclusive) {
   struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
-  return ::fcntl(fd, kSetLock, &lock) == 0;
+  int r;
+  do r = ::fcntl(fd, kSetLock, &lock);
+  while (r != 0 && errno == EINTR);
+  if (r == 0) return TryLockResult::kHeld;
+  // EACCES and EAGAIN: another holds it; anything else (ENOLCK, EINVAL on a
+  // file system without locks) means there are no locks to take.
+  return errno == EACCES || errno == EAGAIN ? TryLockResult::kBusy : TryLockResult::kUnsupported;
 }
 
 void UnlockFileRange(int fd, uint64_t offset, uint64_t length) {

@@ -10,13 +10,19 @@
 
 namespace vimo {
 
+// The answer to a lock asked for without waiting.
+enum class TryLockResult {
+  kHeld,         // taken
+  kBusy,         // another open file holds a conflicting lock
+  kUnsupported,  // the file system keeps no locks
+};
+
 // Waits while another open file holds a conflicting lock on `length` bytes
 // from `offset` (0: to any length); shared locks exclude only exclusive
 // ones. False when the file system keeps no locks.
 bool LockFileRange(int fd, uint64_t offset, uint64_t length, bool exclusive);
-// Like LockFileRange without waiting: false also when another holds a
-// conflicting lock.
-bool TryLockFileRange(int fd, uint64_t offset, uint64_t length, bool exclusive);
+// Like LockFileRange without waiting.
+TryLockResult TryLockFileRange(int fd, uint64_t offset, uint64_t length, bool exclusive);
 void UnlockFileRange(int fd, uint64_t offset, uint64_t length);
 
 }  // namespace vimo

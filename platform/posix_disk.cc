@@ -146,6 +146,26 @@ class PosixFile : public DiskFile {
 
   void Unlock(uint64_t offset, uint64_t length) override { UnlockFileRange(fd_, offset, length); }
 
+  TryLockResult TryLock(uint64_t offset, uint64_t length, bool exclusive) override {
+    return TryLockFileRange(fd_, offset, length, exclusive);
+  }
+
+  DiskError Sync() override {
+    int r;
+    do r = ::fdatasync(fd_);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return RunErrorFromErrno(errno, kDiskWriteError);
+    return {};
+  }
+
+  DiskError Identity(uint64_t* device, uint64_t* inode) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return RunErrorFromErrno(errno, kDiskReadError);
+    *device = static_cast<uint64_t>(st.st_dev);
+    *inode = static_cast<uint64_t>(st.st_ino);
+    return {};
+  }
+
   bool StillNamed() override {
     struct stat held, named;
     if (::fstat(fd_, &held) != 0) return false;
@@ -153,8 +173,9 @@ class PosixFile : public DiskFile {
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   }
 
-  // Without waiting: false when another holds a lock on the file.
-  bool TryLockWhole(bool exclusive) { return TryLockFileRange(fd_, 0, 0, exclusive); }
+  // Without waiting: false when another holds a lock on the file, or when
+  // the file system keeps none.
+  bool TryLockWhole(bool exclusive) { return TryLock(0, 0, exclusive) == TryLockResult::kHeld; }
 
  private:
   int fd_;
@@ -264,6 +285,19 @@ void PosixDisk::RemoveStaleTemporaries(std::string_view prefix) {
       ::unlinkat(dir_fd_, entry->d_name, 0);
   }
   ::closedir(dir);
+}
+
+DiskError PosixDisk::SyncDirectory() {
+  // The O_PATH descriptor the names are resolved beneath cannot be synced.
+  const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return RunErrorFromErrno(errno, kDiskWriteError);
+  int r;
+  do r = ::fsync(fd);
+  while (r != 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  if (r != 0) return RunErrorFromErrno(error, kDiskWriteError);
+  return {};
 }
 
 void PosixDisk::ResolveWithoutOpenat2(bool without) { have_openat2 = !without; }

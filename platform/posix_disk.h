@@ -30,6 +30,7 @@ class PosixDisk : public Disk {
                             std::unique_ptr<DiskFile>* file) override;
   void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
+  DiskError SyncDirectory() override;
 
   // Removes the temporary files of this run that are still there. Only
   // async-signal-safe calls: for a handler of a signal that ends the run.

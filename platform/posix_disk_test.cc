@@ -227,5 +227,41 @@ TEST_F(PosixDiskTest, FileSizeLimitLeavesNoPartOfACard) {
   }
 }
 
+// Two open files of one file in this process: their locks conflict as two
+// programs' do. Syncing the file and the directory works on a plain file
+// system; the identity is the one stat gives.
+TEST_F(PosixDiskTest, LocksWithoutWaitingSyncsAndIdentity) {
+  Put("work/k.dat", "aaabbb");
+  std::unique_ptr<DiskFile> mine, other;
+  ASSERT_FALSE(disk_->Open("k.dat", /*writable=*/true, &mine));
+  ASSERT_FALSE(disk_->Open("k.dat", /*writable=*/false, &other));
+  EXPECT_EQ(other->TryLock(3, 3, /*exclusive=*/false), TryLockResult::kHeld);
+  EXPECT_EQ(mine->TryLock(0, 3, /*exclusive=*/true), TryLockResult::kHeld);
+  mine->Unlock(0, 3);
+  EXPECT_EQ(mine->TryLock(0, 0, /*exclusive=*/true), TryLockResult::kBusy);
+  EXPECT_EQ(mine->TryLock(0, 0, /*exclusive=*/false), TryLockResult::kHeld);
+  mine->Unlock(0, 0);
+  other->Unlock(3, 3);
+  EXPECT_EQ(mine->TryLock(0, 0, /*exclusive=*/true), TryLockResult::kHeld);
+  EXPECT_EQ(other->TryLock(5, 1, /*exclusive=*/false), TryLockResult::kBusy);
+
+  ASSERT_FALSE(mine->WriteAt(6, "ccc", 3));
+  EXPECT_FALSE(mine->Sync());
+  EXPECT_FALSE(other->Sync());  // read only, as fdatasync allows
+  EXPECT_FALSE(disk_->SyncDirectory());
+  EXPECT_EQ(Read("work/k.dat"), "aaabbbccc");
+
+  struct stat st;
+  ASSERT_EQ(::stat(Path("work/k.dat").c_str(), &st), 0);
+  uint64_t device = 0, inode = 0;
+  ASSERT_FALSE(other->Identity(&device, &inode));
+  EXPECT_EQ(device, static_cast<uint64_t>(st.st_dev));
+  EXPECT_EQ(inode, static_cast<uint64_t>(st.st_ino));
+  ASSERT_FALSE(disk_->Remove("k.dat"));  // the open file keeps its identity
+  uint64_t still_device = 0, still_inode = 0;
+  ASSERT_FALSE(other->Identity(&still_device, &still_inode));
+  EXPECT_EQ(still_inode, inode);
+}
+
 }  // namespace
 }  // namespace vimo

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/record_append.h"
 #include "platform/run_error.h"
 
 namespace vimo {
@@ -173,14 +174,9 @@ bool RecordFile::AppendRecord(const void* record) {
   // The whole file, so that two programs appending at once take turns.
   const RangeLock lock(*file_, 0, 0, /*exclusive=*/true);
   if (!file_->StillNamed()) return false;
-  uint64_t size = 0;
-  if (const DiskError error = file_->Size(&size)) Fail(error, "størrelsen af");
-  // After the last whole record: a short tail is not a record and goes.
-  const uint64_t at = size - size % n;
-  if (const DiskError error = file_->WriteAt(at, static_cast<const char*>(record), n)) {
-    TakeBack(at);
+  uint64_t at = 0;
+  if (const DiskError error = AppendRecords(*file_, record, 1, n, /*sync=*/true, &at))
     Fail(error, "skrivning til");
-  }
   position_ = at + n;
   size_ = position_;
   return true;

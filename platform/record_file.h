@@ -74,10 +74,11 @@ class RecordFile {
   // leaves the file as long as it was before (and ends the run).
   void WriteRecord(const void* record);
   // Writes the record after the last whole record of the file as it is at
-  // this moment (other programs may have added to it since it was opened)
-  // and moves after it. Returns false, writing nothing, when the file's name
-  // no longer leads to the open file: another program has removed it or put
-  // another file in its place.
+  // this moment (other programs may have added to it since it was opened),
+  // synced, so that a power cut after it keeps it, and moves after it.
+  // Returns false, writing nothing, when the file's name no longer leads to
+  // the open file: another program has removed it or put another file in
+  // its place.
   bool AppendRecord(const void* record);
 
   enum class Rewrite {

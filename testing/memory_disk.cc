@@ -83,6 +83,7 @@ class MemoryFile : public DiskFile {
   }
 
   bool Lock(uint64_t offset, uint64_t length, bool exclusive) override {
+    if (disk_->no_locks) return false;
     if (Conflicts(offset, length, exclusive)) {
       ++disk_->lock_waits;
       if (disk_->on_lock_wait) disk_->on_lock_wait();
@@ -94,6 +95,31 @@ class MemoryFile : public DiskFile {
     }
     disk_->locks().push_back({this, id_, offset, length, exclusive});
     return true;
+  }
+
+  TryLockResult TryLock(uint64_t offset, uint64_t length, bool exclusive) override {
+    if (disk_->no_locks) return TryLockResult::kUnsupported;
+    if (Conflicts(offset, length, exclusive)) {
+      ++disk_->lock_waits;
+      if (disk_->on_lock_wait) disk_->on_lock_wait();
+      return TryLockResult::kBusy;
+    }
+    disk_->locks().push_back({this, id_, offset, length, exclusive});
+    return TryLockResult::kHeld;
+  }
+
+  DiskError Sync() override {
+    if (Data() == nullptr) return kFileNotFound;
+    if (disk_->fail_syncs) return kDiskWriteError;
+    ++disk_->syncs[name_];
+    return {};
+  }
+
+  // The open file's own, as fstat gives it, also once it has lost its name.
+  DiskError Identity(uint64_t* device, uint64_t* inode) override {
+    *device = MemoryDisk::kDevice;
+    *inode = id_;
+    return {};
   }
 
   void Unlock(uint64_t offset, uint64_t length) override {
@@ -206,6 +232,12 @@ void MemoryDisk::RemoveStaleTemporaries(std::string_view prefix) {
     if (stale) ids_.erase(it->first);
     it = stale ? files.erase(it) : std::next(it);
   }
+}
+
+DiskError MemoryDisk::SyncDirectory() {
+  if (fail_syncs) return kDiskWriteError;
+  ++directory_syncs;
+  return {};
 }
 
 std::vector<std::string> MemoryDisk::List() {

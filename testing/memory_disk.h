@@ -17,6 +17,10 @@ namespace vimo {
 
 class MemoryDisk : public Disk {
  public:
+  // The device of every file, for DiskFile::Identity; the inode is the
+  // file's id (FileId).
+  static constexpr uint64_t kDevice = 1;
+
   // File contents by name (code page 865).
   std::map<std::string, std::string> files;
   // Files that refuse to open for writing, as a read-only file does; they
@@ -35,12 +39,21 @@ class MemoryDisk : public Disk {
   // sees meanwhile.
   std::function<void(const std::string&)> on_read;
   // Runs when a lock is asked for that another handle holds (another
-  // program): it plays that program to the end of its work, which must
-  // release the lock. Without it, or when the lock is still held after it,
-  // the request would wait for ever and ends the test.
+  // program), to play that program on. A TryLock answers busy all the same;
+  // the hook may release the lock for a later try. A Lock waits: the hook
+  // must play the other program to the end of its work and release the
+  // lock, else the request would wait for ever and ends the test.
   std::function<void()> on_lock_wait;
-  // How many locks were waited for.
+  // How many times a lock was asked for that another handle held.
   int lock_waits = 0;
+  // The file system keeps no locks: Lock and TryLock say so.
+  bool no_locks = false;
+  // Syncs of files and of the directory fail from now on (an I/O error).
+  bool fail_syncs = false;
+  // How many times each file (by its name when synced) and the directory
+  // were synced.
+  std::map<std::string, int> syncs;
+  int directory_syncs = 0;
   // Renames fail from now on.
   bool fail_renames = false;
   // A read that reaches past this byte of a file fails; negative for none.
@@ -63,6 +76,7 @@ class MemoryDisk : public Disk {
                             std::unique_ptr<DiskFile>* file) override;
   void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
+  DiskError SyncDirectory() override;
 
   // What the file handles share: which file a name leads to now, and the
   // locks held.

@@ -62,7 +62,10 @@ void DecodingInput::Convert() {
     in_begin_ = 0;
     size_t got = 0;
     switch (input_.Read(in_.get() + in_end_, kInSize - in_end_, &got)) {
-      case Status::kData: in_end_ += got; cut_short_ = false; break;
+      case Status::kData:
+        in_end_ += got;
+        cut_short_ = false;
+        break;
       case Status::kEnd: input_ended_ = true; return;
       case Status::kStopped: ended_ = Status::kStopped; return;
       case Status::kFailed:

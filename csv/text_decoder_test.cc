@@ -36,7 +36,8 @@ TEST(TextDecoder, ReadsOtherCharacterSetsAsUtf8) {
   };
   for (const auto& c : cases) {
     for (const size_t chunk : {1, 2, 1000})
-      EXPECT_EQ(Decode(c.encoding, c.bytes, chunk), c.utf8) << c.encoding << " in reads of " << chunk;
+      EXPECT_EQ(Decode(c.encoding, c.bytes, chunk), c.utf8)
+          << c.encoding << " in reads of " << chunk;
   }
 }
 

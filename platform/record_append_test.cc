@@ -28,9 +28,11 @@ TEST(AppendRecords, AddsWholeRecordsOrNothing) {
       {"a batch", "aaa", "bbbcccddd", false, -1, -1, false, {}, "aaabbbcccddd", 3},
       {"a short tail goes", "aaab", "ccc", true, -1, -1, false, {}, "aaaccc", 3},
       {"no records change nothing", "aaab", "", true, -1, -1, false, {}, "aaab", 3},
-      {"disk full inside the batch", "aaa", "bbbccc", true, 4, -1, false, kDiskWriteError, "aaa", 3},
+      {"disk full inside the batch", "aaa", "bbbccc", true, 4, -1, false, kDiskWriteError, "aaa",
+       3},
       {"disk full, a short tail", "aaab", "ccc", false, 1, -1, false, kDiskWriteError, "aaa", 3},
-      {"size limit inside a record", "aaa", "bbbccc", true, -1, 8, false, kDiskWriteError, "aaa", 3},
+      {"size limit inside a record", "aaa", "bbbccc", true, -1, 8, false, kDiskWriteError, "aaa",
+       3},
       {"the sync fails", "aaa", "bbb", true, -1, -1, true, kDiskWriteError, "aaa", 3},
       {"unsynced, a failing sync is not asked", "aaa", "bbb", false, -1, -1, true, {}, "aaabbb", 3},
   };

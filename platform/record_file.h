@@ -12,7 +12,10 @@
 // Other programs may work on the same file at the same time. Appending and
 // rewriting take an advisory lock for the moment of the write, and the
 // read-ahead a shared one for the moment of its read, so no program sees
-// half a record that another is writing.
+// half a record that another is writing. An import that a card file's
+// rollback record shows half done (platform/import_rollback.h) is rolled
+// back before any write, and on opening and counting where no other
+// program holds the file; else the file is counted as it was before it.
 #ifndef VIMO_PLATFORM_RECORD_FILE_H_
 #define VIMO_PLATFORM_RECORD_FILE_H_
 
@@ -109,6 +112,7 @@ class RecordFile {
   bool FillReadAhead();
   void KeepInReadAhead(uint64_t at, const void* bytes, size_t n);
   void TakeBack(uint64_t length);
+  void RollBackImport();
   void RequireOpen(std::string_view operation) const;
   [[noreturn]] void Fail(DiskError error, std::string_view operation) const;
 

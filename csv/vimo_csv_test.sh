@@ -21,8 +21,9 @@ expect() {  # expect CODE STDERR-TEXT: the last run's exit code and standard err
   [[ $(cat err) == "$2" ]] || fail "stderr was '$(cat err)', not '$2'"
 }
 
-usage="brug: vimo-csv export FIL.dat > kort.csv
-      vimo-csv import [--skip-bad] [--no-header] FIL.dat < kort.csv
+usage="brug: vimo-csv export [--excel] [--wait=SEK] FIL.dat > kort.csv
+      vimo-csv import [--skip-bad] [--no-header] [--separator=,|;|tab]
+                      [--encoding=NAVN] [--wait=SEK] FIL.dat < kort.csv
       vimo-csv --help | --version"
 
 # The command line.
@@ -86,7 +87,7 @@ expect 0 ""
 # nothing written, not even a new file.
 cp kort.dat before.dat
 printf 'h,h,h,h\nGod,b,c,1\nfor,få,kolonner\nPris,€ 10,c,1\nTal,b,c,40000\n' > bad.csv
-refusal="vimo-csv: kort.dat: række 3: 3 kolonner, der skal være 4
+refusal="vimo-csv: kort.dat: række 3: 3 kolonner, der skal være 4 (skilletegn: komma)
 vimo-csv: kort.dat: række 4, kolonne 2 (Gade, nr.): tegnet '€' (U+20AC) findes ikke i tegntabel 865
 vimo-csv: kort.dat: række 5, kolonne 4 (Tlf): '40000' er ikke et helt tal fra -32768 til 32767"
 run import kort.dat < bad.csv

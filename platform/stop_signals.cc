@@ -69,6 +69,15 @@ bool WaitMsUnlessStopped(int ms) {
   return !g_stop_requested;
 }
 
+const WaitClock& StopAwareWaitClock() {
+  static int64_t leaps = 0;
+  static const WaitClock clock = {
+      [] { return StopRequested() ? (int64_t{1} << 60) + (++leaps << 40) : MonotonicNowMs(); },
+      [](int ms) { WaitMsUnlessStopped(ms); },
+  };
+  return clock;
+}
+
 int64_t MonotonicNowMs() {
   timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/lock_wait.h"
+
 namespace vimo {
 
 // False when the signals could not be set up.
@@ -23,6 +25,12 @@ bool WaitReadableUnlessStopped(int fd);
 bool WaitMsUnlessStopped(int ms);
 // Milliseconds on a clock that only goes forward.
 int64_t MonotonicNowMs();
+
+// The clock for LockWithin in a program that holds the stop signals: its
+// waits end at a stop signal, after which its time leaps past any
+// deadline, so the wait for the lock ends at once (the caller then finds
+// StopRequested).
+const WaitClock& StopAwareWaitClock();
 
 }  // namespace vimo
 

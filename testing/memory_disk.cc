@@ -195,6 +195,12 @@ DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* f
   return {};
 }
 
+DiskError MemoryDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                                   bool* created) {
+  *created = IsPlainFileName(name) && !Exists(std::string(name));
+  return *created ? Create(name, file) : Open(name, /*writable=*/true, file);
+}
+
 DiskError MemoryDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (files.erase(std::string(name)) == 0) return kFileNotFound;

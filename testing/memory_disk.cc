@@ -1,8 +1,11 @@
 #include "testing/memory_disk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/run_error.h"
 
@@ -22,7 +25,8 @@ class MemoryFile : public DiskFile {
         name_(std::move(name)),
         id_(disk->FileId(name_)),
         open_files_(std::move(open_files)),
-        writable_(writable) {
+        writable_(writable),
+        power_cuts_(disk->power_cuts()) {
     ++*open_files_;
     disk_->open_names().insert(name_);
   }
@@ -55,9 +59,13 @@ class MemoryFile : public DiskFile {
       const auto limit = static_cast<uint64_t>(disk_->size_limit);
       fits = offset >= limit ? 0 : std::min<size_t>(fits, limit - offset);
     }
-    if (data->size() < offset + fits) data->resize(offset + fits, '\0');
-    std::copy_n(bytes, fits, data->begin() + static_cast<ptrdiff_t>(offset));
-    if (disk_->write_budget >= 0) disk_->write_budget -= static_cast<int64_t>(fits);
+    if (fits > 0) {
+      disk_->NoteWrite(id_, *data, offset, std::string_view(bytes, fits));
+      if (data->size() < offset + fits) data->resize(offset + fits, '\0');
+      std::copy_n(bytes, fits, data->begin() + static_cast<ptrdiff_t>(offset));
+      if (disk_->write_budget >= 0) disk_->write_budget -= static_cast<int64_t>(fits);
+      disk_->NoteChange();
+    }
     if (fits < n) return kDiskWriteError;
     return {};
   }
@@ -73,7 +81,9 @@ class MemoryFile : public DiskFile {
     if (!writable_) return kFileAccessDenied;
     std::string* data = Data();
     if (data == nullptr) return kFileNotFound;
+    disk_->NoteTruncation(id_, *data, size);
     data->resize(size, '\0');
+    disk_->NoteChange();
     return {};
   }
 
@@ -83,7 +93,7 @@ class MemoryFile : public DiskFile {
   }
 
   bool Lock(uint64_t offset, uint64_t length, bool exclusive) override {
-    if (disk_->no_locks) return false;
+    if (disk_->no_locks || Dead()) return false;
     if (Conflicts(offset, length, exclusive)) {
       ++disk_->lock_waits;
       if (disk_->on_lock_wait) disk_->on_lock_wait();
@@ -98,7 +108,7 @@ class MemoryFile : public DiskFile {
   }
 
   TryLockResult TryLock(uint64_t offset, uint64_t length, bool exclusive) override {
-    if (disk_->no_locks) return TryLockResult::kUnsupported;
+    if (disk_->no_locks || Dead()) return TryLockResult::kUnsupported;
     if (Conflicts(offset, length, exclusive)) {
       ++disk_->lock_waits;
       if (disk_->on_lock_wait) disk_->on_lock_wait();
@@ -108,10 +118,12 @@ class MemoryFile : public DiskFile {
     return TryLockResult::kHeld;
   }
 
+  // What was written through any handle of the file, also once it has
+  // lost its name.
   DiskError Sync() override {
-    if (Data() == nullptr) return kFileNotFound;
+    if (Dead()) return kFileNotFound;
     if (disk_->fail_syncs) return kDiskWriteError;
-    ++disk_->syncs[name_];
+    disk_->NoteSync(id_, name_);
     return {};
   }
 
@@ -136,6 +148,7 @@ class MemoryFile : public DiskFile {
  private:
   // The file's bytes, or null when the name no longer leads to this file.
   std::string* Data() {
+    if (Dead()) return nullptr;
     auto it = disk_->files.find(name_);
     if (it == disk_->files.end() || disk_->FileId(name_) != id_) return nullptr;
     return &it->second;
@@ -149,10 +162,14 @@ class MemoryFile : public DiskFile {
     return false;
   }
 
+  // Opened before a power cut.
+  bool Dead() const { return power_cuts_ != disk_->power_cuts(); }
+
   void Release() {
     if (!open_) return;
     open_ = false;
     --*open_files_;
+    if (Dead()) return;  // the cut let go of everything
     disk_->open_names().erase(disk_->open_names().find(name_));
     auto& locks = disk_->locks();
     locks.erase(std::remove_if(locks.begin(), locks.end(),
@@ -165,6 +182,7 @@ class MemoryFile : public DiskFile {
   uint64_t id_;
   std::shared_ptr<int> open_files_;
   bool writable_;
+  int power_cuts_;  // the disk's count when opened
   bool open_ = true;
 };
 
@@ -189,9 +207,16 @@ DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* f
   const std::string key(name);
   if (!IsPlainFileName(name)) return kPathNotFound;
   if (read_only.count(key)) return kFileAccessDenied;
-  if (!Exists(key)) ids_.erase(key);  // a new file
-  files[key].clear();
+  if (Exists(key)) {  // emptied in place: a change of its bytes
+    NoteTruncation(FileId(key), files[key], 0);
+    files[key].clear();
+  } else {  // a new file
+    ids_.erase(key);
+    files[key].clear();
+    NoteNames({{{key, 0, {}}}});
+  }
   *file = std::make_unique<MemoryFile>(this, key, open_files_, /*writable=*/true);
+  NoteChange();
   return {};
 }
 
@@ -201,24 +226,40 @@ DiskError MemoryDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFi
   return *created ? Create(name, file) : Open(name, /*writable=*/true, file);
 }
 
+// The entry for a name that stops leading to its file, which so loses its
+// last name: its bytes are kept for a power cut that undoes the change.
+MemoryDisk::NameChange::Entry MemoryDisk::LosesName(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return {name, 0, {}};
+  return {name, FileId(name), it->second};
+}
+
 DiskError MemoryDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  if (files.erase(std::string(name)) == 0) return kFileNotFound;
-  ids_.erase(std::string(name));
+  const std::string key(name);
+  if (!Exists(key)) return kFileNotFound;
+  NoteNames({{LosesName(key)}});
+  files.erase(key);
+  ids_.erase(key);
+  NoteChange();
   return {};
 }
 
 DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
   if (fail_renames) return kFileAccessDenied;
-  auto it = files.find(std::string(from));
+  const std::string source(from), target(to);
+  auto it = files.find(source);
   if (it == files.end()) return kFileNotFound;
+  if (source == target) return {};
+  const uint64_t id = FileId(source);
+  NoteNames({{{source, id, {}}, LosesName(target)}});
   std::string data = std::move(it->second);
-  const uint64_t id = FileId(it->first);
   files.erase(it);
-  ids_.erase(std::string(from));
-  files[std::string(to)] = std::move(data);
-  ids_[std::string(to)] = id;
+  ids_.erase(source);
+  files[target] = std::move(data);
+  ids_[target] = id;
+  NoteChange();
   return {};
 }
 
@@ -232,18 +273,168 @@ DiskError MemoryDisk::CreateTemporary(std::string_view prefix, std::string* name
 }
 
 void MemoryDisk::RemoveStaleTemporaries(std::string_view prefix) {
-  for (auto it = files.begin(); it != files.end();) {
-    const bool stale =
-        it->first.substr(0, prefix.size()) == prefix && !open_names_.count(it->first);
-    if (stale) ids_.erase(it->first);
-    it = stale ? files.erase(it) : std::next(it);
-  }
+  std::vector<std::string> stale;
+  for (const auto& [name, data] : files)
+    if (name.substr(0, prefix.size()) == prefix && !open_names_.count(name)) stale.push_back(name);
+  for (const std::string& name : stale) (void)Remove(name);
 }
 
 DiskError MemoryDisk::SyncDirectory() {
   if (fail_syncs) return kDiskWriteError;
   ++directory_syncs;
+  name_changes_.clear();
+  NoteChange();
   return {};
+}
+
+// --- Power cuts -----------------------------------------------------------
+
+void MemoryDisk::NoteWrite(uint64_t file_id, const std::string& data, uint64_t offset,
+                           std::string_view bytes) {
+  ByteChange change{file_id, false, offset, std::string(bytes), data.size(), {}};
+  if (offset < data.size())
+    change.old_bytes = data.substr(offset, std::min<uint64_t>(bytes.size(), data.size() - offset));
+  byte_changes_.push_back(std::move(change));
+}
+
+void MemoryDisk::NoteTruncation(uint64_t file_id, const std::string& data, uint64_t size) {
+  ByteChange change{file_id, true, size, {}, data.size(), {}};
+  if (size < data.size()) change.old_bytes = data.substr(size);
+  byte_changes_.push_back(std::move(change));
+}
+
+void MemoryDisk::NoteSync(uint64_t file_id, const std::string& name) {
+  ++syncs[name];
+  std::erase_if(byte_changes_, [&](const ByteChange& c) { return c.file_id == file_id; });
+  NoteChange();
+}
+
+void MemoryDisk::NoteNames(NameChange change) { name_changes_.push_back(std::move(change)); }
+
+namespace {
+
+// The ways one change can come through a cut beside being kept or lost:
+// a write of n bytes cut after 1 .. n - 1 of them.
+size_t CutsOf(bool truncation, size_t bytes) { return truncation || bytes < 2 ? 0 : bytes - 1; }
+
+size_t TimesChecked(size_t a, size_t b) {
+  if (b != 0 && a > SIZE_MAX / b) {
+    std::fprintf(stderr, "MemoryDisk: too many ways through a power cut to count\n");
+    std::abort();
+  }
+  return a * b;
+}
+
+}  // namespace
+
+std::vector<std::pair<uint64_t, size_t>> MemoryDisk::PendingFiles() const {
+  std::map<uint64_t, size_t> ways;
+  for (const ByteChange& c : byte_changes_) {
+    size_t& n = ways.try_emplace(c.file_id, 1).first->second;
+    n += 1 + CutsOf(c.truncation, c.bytes.size());
+  }
+  return {ways.begin(), ways.end()};
+}
+
+size_t MemoryDisk::PowerCutOutcomes() {
+  size_t n = name_changes_.size() + 1;
+  for (const auto& [id, ways] : PendingFiles()) n = TimesChecked(n, ways);
+  return n;
+}
+
+MemoryDisk::Outcome MemoryDisk::OutcomeOf(size_t n) {
+  // The disk as it is, by file.
+  std::map<std::string, uint64_t> names;
+  std::map<uint64_t, std::string> bytes;
+  for (const auto& [name, data] : files) {
+    names[name] = FileId(name);
+    bytes[names[name]] = data;
+  }
+  // The directory: the changes after the first `kept` are undone.
+  const size_t kept = n % (name_changes_.size() + 1);
+  n /= name_changes_.size() + 1;
+  for (size_t i = name_changes_.size(); i-- > kept;) {
+    const auto& entries = name_changes_[i].entries;
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+      if (e->old_id == 0) {
+        names.erase(e->name);
+        continue;
+      }
+      names[e->name] = e->old_id;
+      bytes.try_emplace(e->old_id, e->old_bytes);
+    }
+  }
+  // Each file: its changes after the first `whole` are undone, and the next
+  // is done again as far as its cut.
+  for (const auto& [id, ways] : PendingFiles()) {
+    size_t choice = n % ways;
+    n /= ways;
+    std::vector<const ByteChange*> changes;
+    for (const ByteChange& c : byte_changes_)
+      if (c.file_id == id) changes.push_back(&c);
+    size_t whole = 0, cut = 0;
+    while (choice > 0) {
+      --choice;
+      const ByteChange& c = *changes[whole];
+      const size_t cuts = CutsOf(c.truncation, c.bytes.size());
+      if (choice < cuts) {
+        cut = choice + 1;
+        break;
+      }
+      choice -= cuts;
+      ++whole;
+    }
+    auto it = bytes.find(id);
+    if (it == bytes.end()) continue;  // no name leads to it
+    std::string& data = it->second;
+    for (size_t i = changes.size(); i-- > whole;) {
+      const ByteChange& c = *changes[i];
+      if (c.truncation) {
+        data.resize(std::min<uint64_t>(data.size(), c.offset));
+        data += c.old_bytes;
+      } else {
+        std::copy(c.old_bytes.begin(), c.old_bytes.end(),
+                  data.begin() + static_cast<ptrdiff_t>(c.offset));
+      }
+      data.resize(c.old_size, '\0');
+    }
+    if (cut > 0) {
+      const ByteChange& c = *changes[whole];
+      if (data.size() < c.offset + cut) data.resize(c.offset + cut, '\0');
+      std::copy_n(c.bytes.begin(), cut, data.begin() + static_cast<ptrdiff_t>(c.offset));
+    }
+  }
+  Outcome outcome;
+  for (const auto& [name, id] : names) {
+    outcome.files[name] = bytes[id];
+    outcome.ids[name] = id;
+  }
+  return outcome;
+}
+
+std::map<std::string, std::string> MemoryDisk::FilesAfterPowerCut(size_t n) {
+  return OutcomeOf(n).files;
+}
+
+void MemoryDisk::PowerCut(size_t n) {
+  Outcome outcome = OutcomeOf(n);
+  files = std::move(outcome.files);
+  ids_ = std::move(outcome.ids);
+  byte_changes_.clear();
+  name_changes_.clear();
+  locks_.clear();
+  open_names_.clear();
+  open_files_ = std::make_shared<int>(0);
+  ++power_cuts_;
+}
+
+size_t MemoryDisk::PowerCutOutcome(uint64_t seed) {
+  // splitmix64 of the seed
+  uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return static_cast<size_t>(z % PowerCutOutcomes());
 }
 
 std::vector<std::string> MemoryDisk::List() {

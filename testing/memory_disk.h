@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/disk.h"
@@ -80,6 +82,32 @@ class MemoryDisk : public Disk {
   std::vector<std::string> List() override;
   DiskError SyncDirectory() override;
 
+  // --- Power cuts ---------------------------------------------------------
+  // What a power cut would leave, as a crash-test file layer models it.
+  // What was synced stays. Of a file's changes since its last Sync (writes
+  // and truncations, emptying by Create among them), the first k stay, for
+  // any k from none to all, and the next may be cut after any of its bytes;
+  // the rest are lost. Of the directory's changes since the last
+  // SyncDirectory (a file created, removed or renamed), the first k stay.
+  // Each file and the directory choose apart. What a test puts in `files`
+  // itself counts as synced; after that, a test that cuts the power changes
+  // files only through the disk.
+  //
+  // The outcomes are numbered from 0, which loses everything not synced,
+  // to PowerCutOutcomes() - 1, which keeps everything.
+  size_t PowerCutOutcomes();
+  // The files as outcome `n` leaves them.
+  std::map<std::string, std::string> FilesAfterPowerCut(size_t n);
+  // Cuts the power: the disk becomes what outcome `n` leaves, all of it
+  // synced; every handle opened before is dead (its calls fail) and no lock
+  // is held.
+  void PowerCut(size_t n);
+  // An outcome chosen by `seed`, for a test that samples them.
+  size_t PowerCutOutcome(uint64_t seed);
+  // Runs after every change of a file or of the directory and after every
+  // sync, for a test that cuts the power at every step.
+  std::function<void()> on_change;
+
   // What the file handles share: which file a name leads to now, and the
   // locks held.
   struct Lock {
@@ -93,12 +121,59 @@ class MemoryDisk : public Disk {
   // The names with a handle open on them.
   std::multiset<std::string>& open_names() { return open_names_; }
 
+  // The power cuts that a handle's calls have come through: a handle of an
+  // earlier one is dead.
+  int power_cuts() const { return power_cuts_; }
+  // Notes a change of a file's bytes before it is made (`size` is the file's
+  // length after it, for a truncation), and the sync of a file.
+  void NoteWrite(uint64_t file_id, const std::string& data, uint64_t offset,
+                 std::string_view bytes);
+  void NoteTruncation(uint64_t file_id, const std::string& data, uint64_t size);
+  void NoteSync(uint64_t file_id, const std::string& name);
+  void NoteChange() {
+    if (on_change) on_change();
+  }
+
  private:
+  // A change of a file's bytes not yet synced, with what it replaced.
+  struct ByteChange {
+    uint64_t file_id;
+    bool truncation;
+    uint64_t offset;        // of the write; the new length of a truncation
+    std::string bytes;      // written
+    uint64_t old_size;      // the length before
+    std::string old_bytes;  // what the write overwrote, or the truncation cut off
+  };
+  // A change of the directory not yet synced: the names it changed, each
+  // with the file it led to before (0: none) and, for a file that lost its
+  // last name there, that file's bytes.
+  struct NameChange {
+    struct Entry {
+      std::string name;
+      uint64_t old_id;
+      std::string old_bytes;
+    };
+    std::vector<Entry> entries;
+  };
+  struct Outcome {
+    std::map<std::string, std::string> files;
+    std::map<std::string, uint64_t> ids;
+  };
+  // The files with changes not yet synced, and how many ways each can come
+  // through a power cut.
+  std::vector<std::pair<uint64_t, size_t>> PendingFiles() const;
+  Outcome OutcomeOf(size_t n);
+  void NoteNames(NameChange change);
+  NameChange::Entry LosesName(const std::string& name);
+
   std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
   std::map<std::string, uint64_t> ids_;
   uint64_t next_id_ = 1;
   std::vector<Lock> locks_;
   std::multiset<std::string> open_names_;
+  std::vector<ByteChange> byte_changes_;
+  std::vector<NameChange> name_changes_;
+  int power_cuts_ = 0;
 };
 
 }  // namespace vimo

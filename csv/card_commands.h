@@ -34,6 +34,7 @@ struct CardFileCommand {
 struct ImportOptions {
   CardCsvFormat format;
   bool skip_bad = false;
+  size_t batch_cards = (4 << 20) / kCardSize;  // cards appended a write: 4 MiB
 };
 
 // Appends the cards of the CSV `input` to the card file, creating it when

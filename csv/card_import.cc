@@ -11,9 +11,6 @@
 namespace vimo {
 namespace {
 
-// Cards are appended 4 MiB at a time.
-constexpr size_t kBatchCards = (4 << 20) / kCardSize;
-
 // "1 række", "2 rækker".
 std::string RowCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " række" : " rækker"); }
 
@@ -125,7 +122,7 @@ int Import::Run(ByteInput& input) {
   if (!OpenAndLock()) return 1;
   uint64_t bad = 0;
   try {
-    batch_.reserve(kBatchCards);
+    batch_.reserve(options_.batch_cards);
     CardCsvReader reader(input, command_.labels, options_.format);
     CardRecord card;
     std::string message;
@@ -134,7 +131,7 @@ int Import::Run(ByteInput& input) {
         case CardCsvReader::Status::kCard:
           if (bad > 0 && !options_.skip_bad) break;  // nothing will be written
           batch_.push_back(card);
-          if (batch_.size() == kBatchCards) {
+          if (batch_.size() >= options_.batch_cards) {
             if (!Append(/*sync=*/false)) return 1;
             if (command_.stop_requested()) return RollBack("import afbrudt, intet tilføjet");
           }

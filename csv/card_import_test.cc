@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -80,6 +82,14 @@ struct TestClock {
                        now += ms;
                        if (on_wait) on_wait();
                      }};
+};
+
+struct Output : ByteOutput {
+  DiskError Write(std::string_view bytes) override {
+    text += bytes;
+    return {};
+  }
+  std::string text;
 };
 
 struct ImportRun {
@@ -309,13 +319,6 @@ TEST(CardImport, AnImportLeftHalfDoneIsRolledBackFirst) {
 TEST(CardExport, WritesTheCardsForAReaderOrASpreadsheet) {
   ImportRun run;
   run.disk.files[kFile] = CardBytes("a;b", 1) + CardBytes("c,d", -2) + "xy";
-  struct Output : ByteOutput {
-    DiskError Write(std::string_view bytes) override {
-      text += bytes;
-      return {};
-    }
-    std::string text;
-  };
   Output plain, excel;
   EXPECT_EQ(ExportCards(run.Command(), false, plain), 0);
   EXPECT_EQ(plain.text, "Navn,Felt2,Felt3,Nummer\r\na;b,b,c,1\r\n\"c,d\",b,c,-2\r\n");
@@ -340,6 +343,65 @@ TEST(CardExport, WritesTheCardsForAReaderOrASpreadsheet) {
   Output after;
   EXPECT_EQ(ExportCards(run.Command(), false, after), 0);
   EXPECT_EQ(after.text, "Navn,Felt2,Felt3,Nummer\r\na;b,b,c,1\r\n");
+}
+
+// The power goes at every step of an import, in every way it may leave the
+// disk (sampled where there are many): once a program has opened the card
+// file again, it holds the cards it had and all of the import or none of
+// it, and no rollback record; after the import has said it is done, all.
+TEST(CardImport, APowerCutAtAnyStepLeavesAllOrNone) {
+  struct PowerGone {};
+  for (const bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "into a card file" : "into a new file");
+    const std::string before = existed ? CardBytes("old", 1) + "xy" : "";
+    const std::string all = (existed ? CardBytes("old", 1) : "") + Cards(0, 8);
+    size_t cuts = 0;
+    for (int step = 1;; ++step) {
+      // The outcomes of a cut at this step, then each (or a sample) of them.
+      size_t outcomes = 0;
+      bool done = false;
+      for (size_t k = 0; k == 0 || k <= std::min<size_t>(outcomes, 40); ++k) {
+        ImportRun run;
+        if (existed) run.disk.files[kFile] = before;
+        run.options.format.header = false;
+        run.options.batch_cards = 3;
+        int changes = 0;
+        run.disk.on_change = [&] {
+          if (++changes < step) return;
+          run.disk.on_change = nullptr;
+          if (k == 0) {
+            outcomes = run.disk.PowerCutOutcomes();
+          } else {
+            run.disk.PowerCut(k == 1 ? 0 : k == 2 ? outcomes - 1 : run.disk.PowerCutOutcome(k));
+          }
+          throw PowerGone();
+        };
+        Input input(Rows(0, 8));
+        try {
+          EXPECT_EQ(run.Import(input), 0);
+          done = true;  // no step left: the import has said it is done
+          ASSERT_EQ(run.disk.PowerCutOutcomes(), 1u);
+          EXPECT_EQ(run.disk.FilesAfterPowerCut(0),
+                    (std::map<std::string, std::string>{{kFile, all}}));
+          break;
+        } catch (const PowerGone&) {
+        }
+        if (k == 0) continue;
+        ++cuts;
+        // The next program to open the file.
+        Output ignored;
+        const int opened = ExportCards(run.Command(), false, ignored);
+        const std::string now = run.disk.Exists(kFile) ? run.disk.Bytes(kFile) : "";
+        EXPECT_TRUE(now == before.substr(0, before.size() / kCardSize * kCardSize) ||
+                    now == before || now == all)
+            << "step " << step << ", outcome " << k << ": " << now.size() << " bytes";
+        EXPECT_EQ(opened, run.disk.Exists(kFile) ? 0 : 1);
+        EXPECT_FALSE(run.disk.Exists(kRecord)) << "step " << step;
+      }
+      if (done) break;
+    }
+    EXPECT_GT(cuts, 100u);
+  }
 }
 
 }  // namespace

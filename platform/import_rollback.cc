@@ -126,21 +126,24 @@ DiskError ReadableLength(Disk& disk, std::string_view card_file, DiskFile& file,
   Found found;
   RollbackRecord record;
   if (const DiskError error = ReadRecord(disk, card_file, &found, &record)) return error;
-  if (found != Found::kRecord) return {};
+  if (found == Found::kNone) return {};
   bool names = false;
-  if (const DiskError error = Names(record, file, &names)) return error;
-  if (!names) return {};
-  // Put back an import that no longer runs, where this program may write.
+  if (found == Found::kRecord) {
+    if (const DiskError error = Names(record, file, &names)) return error;
+  }
+  // Put back an import that no longer runs, or remove a record of none,
+  // where this program may write and no other holds the file.
   std::unique_ptr<DiskFile> writer;
-  bool same = false;
-  if (!disk.Open(card_file, /*writable=*/true, &writer) && !Names(record, *writer, &same) && same &&
-      writer->TryLock(0, 0, /*exclusive=*/true) == TryLockResult::kHeld) {
+  uint64_t device = 0, inode = 0, writer_device = 0, writer_inode = 0;
+  if (!disk.Open(card_file, /*writable=*/true, &writer) && !file.Identity(&device, &inode) &&
+      !writer->Identity(&writer_device, &writer_inode) && device == writer_device &&
+      inode == writer_inode && writer->TryLock(0, 0, /*exclusive=*/true) == TryLockResult::kHeld) {
     const DiskError error = RollBackInterruptedImport(disk, card_file, *writer);
     writer->Unlock(0, 0);
     (void)writer->Close();
     if (!error) return {};
   }
-  *readable = record.length;
+  if (names) *readable = record.length;
   return {};
 }
 

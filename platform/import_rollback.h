@@ -54,11 +54,12 @@ DiskError RemoveRollbackRecord(Disk& disk, std::string_view card_file);
 DiskError RollBackInterruptedImport(Disk& disk, std::string_view card_file, DiskFile& file);
 
 // For a reader of `file`, the card file `card_file`: the length up to which
-// it holds no half-done import. When a record names the file, the import is
-// rolled back if the whole-file write lock can be had at once and the file
-// opened for writing, and `*readable` is the length the file has then;
+// it holds no half-done import. Where the file can be opened for writing
+// and the whole-file write lock had at once, a record is dealt with as a
+// writer does (RollBackInterruptedImport) and `*readable` is UINT64_MAX;
 // else (the import still runs, or the file is read-only) it is the
-// recorded length. Without a record, it is UINT64_MAX.
+// recorded length when a record names the file, and UINT64_MAX when none
+// does.
 DiskError ReadableLength(Disk& disk, std::string_view card_file, DiskFile& file,
                          uint64_t* readable);
 

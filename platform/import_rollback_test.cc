@@ -139,6 +139,12 @@ TEST(ImportRollback, AReaderRollsBackOnlyWhatNoOneHolds) {
   uint64_t readable = 0;
   ASSERT_FALSE(ReadableLength(none.disk, kCards, *none.file, &readable));
   EXPECT_EQ(readable, UINT64_MAX);
+  // A record that is no whole record (the power went as it was made) goes.
+  none.disk.files[kRecord] = "VIMOROLL";
+  ASSERT_FALSE(ReadableLength(none.disk, kCards, *none.file, &readable));
+  EXPECT_EQ(readable, UINT64_MAX);
+  EXPECT_FALSE(none.disk.Exists(kRecord));
+  EXPECT_EQ(none.disk.Bytes(kCards), "aaabbb");
 }
 
 }  // namespace

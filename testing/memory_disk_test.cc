@@ -40,8 +40,8 @@ TEST(MemoryDiskPowerCut, WritesNotSyncedAreKeptLostOrCut) {
   ASSERT_FALSE(file->Truncate(2));
   std::unique_ptr<DiskFile> emptied;
   ASSERT_FALSE(disk.Create("k.dat", &emptied));
-  EXPECT_EQ(Outcomes(disk), (std::set<Files>{{{"k.dat", "aXabcd"}}, {{"k.dat", "aX"}},
-                                             {{"k.dat", ""}}}));
+  EXPECT_EQ(Outcomes(disk),
+            (std::set<Files>{{{"k.dat", "aXabcd"}}, {{"k.dat", "aX"}}, {{"k.dat", ""}}}));
   EXPECT_EQ(disk.syncs["k.dat"], 1);
 }
 
@@ -70,9 +70,9 @@ TEST(MemoryDiskPowerCut, NamesNotSyncedMayBeUndone) {
   ASSERT_FALSE(made->Sync());
   ASSERT_FALSE(disk.Remove("k.dat"));
   ASSERT_FALSE(disk.Remove("design.001"));
-  EXPECT_EQ(Outcomes(disk), (std::set<Files>{{{"design.001", "new"}},
-                                             {{"design.001", "new"}, {"k.dat", "ab"}},
-                                             {}}));
+  EXPECT_EQ(
+      Outcomes(disk),
+      (std::set<Files>{{{"design.001", "new"}}, {{"design.001", "new"}, {"k.dat", "ab"}}, {}}));
 }
 
 TEST(MemoryDiskPowerCut, APowerCutLeavesOneOutcomeAndKillsTheHandles) {

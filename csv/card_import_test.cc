@@ -367,8 +367,7 @@ TEST(CardImport, APowerCutAtAnyStepLeavesAllOrNone) {
         run.options.batch_cards = 3;
         int changes = 0;
         run.disk.on_change = [&] {
-          if (++changes < step) return;
-          run.disk.on_change = nullptr;
+          if (++changes != step) return;
           if (k == 0) {
             outcomes = run.disk.PowerCutOutcomes();
           } else {

@@ -39,7 +39,8 @@ std::string Rows(int from, int count) {
 }
 std::string Cards(int from, int count) {
   std::string cards;
-  for (int k = from; k < from + count; ++k) cards += CardBytes("n" + std::to_string(k), k % 30000);
+  for (int k = from; k < from + count; ++k)
+    cards += CardBytes("n" + std::to_string(k), static_cast<int16_t>(k % 30000));
   return cards;
 }
 

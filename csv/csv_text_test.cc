@@ -74,7 +74,7 @@ Rows ReadInChunks(std::string_view text, size_t chunk, char separator = ',') {
 
 // The rows of `text`, the same whatever the size of the reads.
 Rows ReadAll(std::string_view text, char separator = ',') {
-  const Rows rows = ReadInChunks(text, SIZE_MAX, separator);
+  Rows rows = ReadInChunks(text, SIZE_MAX, separator);
   for (const size_t chunk : {1, 2, 3, 5, 64})
     EXPECT_EQ(ReadInChunks(text, chunk, separator), rows) << "reads of " << chunk;
   return rows;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# vimo-csv export and import of 1,000,000 cards against
-# `iconv -f CP865 -t UTF-8` over the same card file, best of three each.
+# vimo-csv export and import of 1,000,000 cards, best of three each, with
+# the page cache warm: the export against `iconv -f CP865 -t UTF-8` over
+# the card file, the import (its own sync included) against
+# `iconv -f UTF-8 -t CP865` over the CSV (not synced).
 # Run by hand: bench/csv_vs_iconv.sh build/csv/vimo-csv
 set -euo pipefail
 csv=$(realpath "${1:?usage: $0 path/to/vimo-csv}")
@@ -33,10 +35,11 @@ best() {  # best of three wall-clock times of "$@", in ms
   echo $best
 }
 import() { rm -f back.dat && "$csv" import back.dat < out.csv; }
-iconv_ms=$(best sh -c 'iconv -f CP865 -t UTF-8 cards.dat > iconv.out')
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+export_iconv_ms=$(best sh -c 'iconv -f CP865 -t UTF-8 cards.dat > iconv.out')
 export_ms=$(best sh -c "'$csv' export cards.dat > out.csv")
+import_iconv_ms=$(best sh -c 'iconv -f UTF-8 -t CP865 out.csv > iconv.out')
 import_ms=$(best import)
 cmp -s cards.dat back.dat || echo "the round trip changed the cards" >&2
-echo "iconv -f CP865 -t UTF-8: $iconv_ms ms"
-echo "vimo-csv export: $export_ms ms ($(awk -v a="$export_ms" -v b="$iconv_ms" 'BEGIN { printf "%.2f", a / b }'))"
-echo "vimo-csv import: $import_ms ms ($(awk -v a="$import_ms" -v b="$iconv_ms" 'BEGIN { printf "%.2f", a / b }'))"
+echo "vimo-csv export: $export_ms ms, iconv -f CP865 -t UTF-8: $export_iconv_ms ms ($(ratio "$export_ms" "$export_iconv_ms"))"
+echo "vimo-csv import: $import_ms ms, iconv -f UTF-8 -t CP865: $import_iconv_ms ms ($(ratio "$import_ms" "$import_iconv_ms"))"

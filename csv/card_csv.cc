@@ -1,6 +1,5 @@
 #include "csv/card_csv.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -28,15 +27,15 @@ const std::array<int16_t, kTableEnd>& ByteTable() {
   return table;
 }
 
-void AppendText(const CountedString<30>& text, std::string& out) {
+void AppendText(const CountedString<30>& text, std::string& out, char separator) {
   const std::array<std::string, 256>& glyphs = Cp865Utf8Glyphs();
   const size_t start = out.size();
   for (char b : text.View()) out += glyphs[static_cast<uint8_t>(b)];
   const std::string_view written(out.data() + start, out.size() - start);
-  if (CsvNeedsQuotes(written)) {
+  if (CsvNeedsQuotes(written, separator)) {
     const std::string plain(written);
     out.resize(start);
-    AppendCsvField(plain, out);
+    AppendCsvField(plain, out, separator);
   }
 }
 
@@ -54,6 +53,8 @@ std::string CharacterName(char32_t c) {
   AppendUtf8(c, utf8);
   return utf8 + "' (" + code + ")";
 }
+
+constexpr char kInvalidUtf8[] = "ugyldig UTF-8";
 
 std::string_view TrimBlanks(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -75,21 +76,21 @@ CardLabels LabelsFromDesignFile(std::string_view bytes) {
           Cp865ToUtf8(design.Field3Label), Cp865ToUtf8(design.NumberLabel)};
 }
 
-void AppendCsvHeader(const CardLabels& labels, std::string& out) {
+void AppendCsvHeader(const CardLabels& labels, std::string& out, char separator) {
   for (size_t i = 0; i < labels.size(); ++i) {
-    if (i > 0) out += ',';
-    AppendCsvField(labels[i], out);
+    if (i > 0) out += separator;
+    AppendCsvField(labels[i], out, separator);
   }
   out += "\r\n";
 }
 
-void AppendCardRow(const CardRecord& card, std::string& out) {
-  AppendText(card.Name, out);
-  out += ',';
-  AppendText(card.Field2, out);
-  out += ',';
-  AppendText(card.Field3, out);
-  out += ',';
+void AppendCardRow(const CardRecord& card, std::string& out, char separator) {
+  AppendText(card.Name, out, separator);
+  out += separator;
+  AppendText(card.Field2, out, separator);
+  out += separator;
+  AppendText(card.Field3, out, separator);
+  out += separator;
   char number[8];
   const auto end = std::to_chars(number, number + sizeof number, int16_t{card.Number}).ptr;
   out.append(number, end);
@@ -113,7 +114,7 @@ void TextToCardField(std::string_view utf8, CountedString<30>& field, std::strin
     // DecodeUtf8 gives U+FFFD for a malformed or overlong sequence, and
     // then takes a single byte; U+FFFD written out takes three.
     if (c == 0xFFFD && i - start == 1) {
-      error = "ugyldig UTF-8";
+      error = kInvalidUtf8;
       return;
     }
     const int b = c < kTableEnd ? bytes[c] : -1;
@@ -133,57 +134,98 @@ void TextToCardField(std::string_view utf8, CountedString<30>& field, std::strin
   error.clear();
 }
 
-CsvImport ReadCardsCsv(std::string_view csv, const CardLabels& labels, bool header) {
-  CsvImport result;
-  CsvReader reader(csv);
-  result.cards.reserve(static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1);
-  std::vector<std::string> fields;
-  std::string error;
-  const auto bad = [&](int column, const std::string& what) {
-    std::string line = "række " + std::to_string(reader.row());
-    if (reader.line() != reader.row()) line += " (linje " + std::to_string(reader.line()) + ")";
-    if (column > 0) line += ", kolonne " + std::to_string(column) + " (" + labels[column - 1] + ")";
-    result.bad_rows.push_back(line + ": " + what);
-  };
+CardCsvReader::CardCsvReader(ByteInput& input, const CardLabels& labels,
+                             const CardCsvFormat& format)
+    : reader_(input, format.separator), labels_(labels), format_(format) {}
+
+std::string CardCsvReader::RowMessage(int column, std::string_view what) const {
+  std::string line = "række " + std::to_string(reader_.row());
+  if (reader_.line() != reader_.row()) line += " (linje " + std::to_string(reader_.line()) + ")";
+  if (column > 0) line += ", kolonne " + std::to_string(column) + " (" + labels_[column - 1] + ")";
+  line += ": ";
+  line += what;
+  return line;
+}
+
+CardCsvReader::Status CardCsvReader::Next(CardRecord& card, std::string& message) {
   for (;;) {
-    const CsvReader::Status status = reader.Next(fields, error);
-    if (status == CsvReader::Status::kEnd) break;
-    if (status == CsvReader::Status::kMalformed) {
-      bad(0, error);
-      continue;
+    switch (reader_.Next(fields_, error_)) {
+      case CsvReader::Status::kRow: break;
+      case CsvReader::Status::kEnd: return Status::kEnd;
+      case CsvReader::Status::kStopped: return Status::kStopped;
+      case CsvReader::Status::kFailed: return Status::kFailed;
+      case CsvReader::Status::kTooLong:
+        message = RowMessage(0, "rækken er længere end 64 KiB");
+        return Status::kTooLong;
+      case CsvReader::Status::kMalformed: message = RowMessage(0, error_); return Status::kBad;
     }
-    if (fields.size() != 4) {
-      bad(0, std::to_string(fields.size()) + (fields.size() == 1 ? " kolonne" : " kolonner") +
-                 ", der skal være 4");
-      continue;
+    if (fields_.size() != 4) {
+      std::string what = std::to_string(fields_.size()) +
+                         (fields_.size() == 1 ? " kolonne" : " kolonner") + ", der skal være 4 ";
+      if (reader_.row() == 1 && !reader_.separator_found()) {
+        what +=
+            "(hverken komma, semikolon eller tabulator deler den i 4; angiv skilletegnet med "
+            "--separator)";
+      } else {
+        what += "(skilletegn: ";
+        what += SeparatorName(reader_.separator());
+        what += ")";
+      }
+      message = RowMessage(0, what);
+      return Status::kBad;
     }
-    if (header && reader.row() == 1) {
-      result.header_looks_like_a_card = ParseCardNumber(TrimBlanks(fields[3])).has_value();
+    if (format_.header && reader_.row() == 1) {
+      header_looks_like_a_card_ = ParseCardNumber(TrimBlanks(fields_[3])).has_value();
       continue;
     }
 
-    CardRecord card{};
+    card = CardRecord{};
     CountedString<30>* texts[3] = {&card.Name, &card.Field2, &card.Field3};
-    bool good = true;
-    for (int k = 0; k < 3 && good; ++k) {
-      TextToCardField(fields[k], *texts[k], error);
-      if (!error.empty()) {
-        bad(k + 1, error);
-        good = false;
+    for (int k = 0; k < 3; ++k) {
+      TextToCardField(fields_[k], *texts[k], error_);
+      if (error_.empty()) continue;
+      if (error_ == kInvalidUtf8) {
+        error_ = format_.encoding.empty()
+                     ? "ugyldig UTF-8 (er filen i en anden tegnkodning, så angiv den med "
+                       "--encoding, fx --encoding=latin1)"
+                     : "ugyldigt tegn i tegnkodningen " + format_.encoding;
       }
+      message = RowMessage(k + 1, error_);
+      return Status::kBad;
     }
-    if (!good) continue;
-    const std::optional<int16_t> value = ParseCardNumber(TrimBlanks(fields[3]));
+    const std::optional<int16_t> value = ParseCardNumber(TrimBlanks(fields_[3]));
     if (!value) {
-      std::string shown = fields[3];  // on one line
+      std::string shown(fields_[3]);  // on one line
       for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20) c = '?';
-      bad(4, "'" + shown + "' er ikke et helt tal fra -32768 til 32767");
-      continue;
+      message = RowMessage(4, "'" + shown + "' er ikke et helt tal fra -32768 til 32767");
+      return Status::kBad;
     }
     card.Number = *value;
-    result.cards.push_back(card);
+    return Status::kCard;
   }
+}
+
+CsvImport ReadCardsCsv(std::string_view csv, const CardLabels& labels, bool header,
+                       char separator) {
+  StringInput input(csv);
+  CardCsvFormat format;
+  format.separator = separator;
+  format.header = header;
+  CardCsvReader reader(input, labels, format);
+  CsvImport result;
+  CardRecord card;
+  std::string message;
+  for (;;) {
+    switch (reader.Next(card, message)) {
+      case CardCsvReader::Status::kCard: result.cards.push_back(card); continue;
+      case CardCsvReader::Status::kBad:
+      case CardCsvReader::Status::kTooLong: result.bad_rows.push_back(message); continue;
+      default: break;
+    }
+    break;
+  }
+  result.header_looks_like_a_card = reader.header_looks_like_a_card();
   return result;
 }
 

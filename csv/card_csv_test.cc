@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "csv/csv_text.h"
+#include "platform/byte_stream.h"
 #include "platform/cp865.h"
 #include "records/design_record.h"
 
@@ -28,10 +30,10 @@ std::string Bytes(const std::vector<CardRecord>& cards) {
   return {reinterpret_cast<const char*>(cards.data()), cards.size() * kCardSize};
 }
 
-std::string Export(const std::vector<CardRecord>& cards) {
+std::string Export(const std::vector<CardRecord>& cards, char separator = ',') {
   std::string out;
-  AppendCsvHeader(DefaultCardLabels(), out);
-  for (const CardRecord& card : cards) AppendCardRow(card, out);
+  AppendCsvHeader(DefaultCardLabels(), out, separator);
+  for (const CardRecord& card : cards) AppendCardRow(card, out, separator);
   return out;
 }
 
@@ -95,6 +97,10 @@ std::string Repeat(std::string_view text, int times) {
   return out;
 }
 
+const std::string kNotUtf8 =
+    "ugyldig UTF-8 (er filen i en anden tegnkodning, så angiv den med --encoding, fx "
+    "--encoding=latin1)";
+
 // The bad-row lines of importing `rows` after the default header.
 std::vector<std::string> Refusals(const std::string& rows) {
   return ReadCardsCsv("Navn,Felt2,Felt3,Nummer\n" + rows, DefaultCardLabels(), true).bad_rows;
@@ -113,17 +119,17 @@ TEST(CardCsv, ImportRefusesEachBadRowNamingRowAndColumn) {
        "række 2, kolonne 3 (Felt3): teksten har 31 tegn, et felt på kortet rummer højst 30"},
       {"31 Danish letters", "ø" + Repeat("å", 30) + ",b,c,1",
        "række 2, kolonne 1 (Navn): teksten har 31 tegn, et felt på kortet rummer højst 30"},
-      {"three columns", "a,b,1", "række 2: 3 kolonner, der skal være 4"},
-      {"five columns", "a,b,c,1,", "række 2: 5 kolonner, der skal være 4"},
-      {"one column", "abc", "række 2: 1 kolonne, der skal være 4"},
+      {"three columns", "a,b,1", "række 2: 3 kolonner, der skal være 4 (skilletegn: komma)"},
+      {"five columns", "a,b,c,1,", "række 2: 5 kolonner, der skal være 4 (skilletegn: komma)"},
+      {"one column", "abc", "række 2: 1 kolonne, der skal være 4 (skilletegn: komma)"},
       {"a character code page 865 lacks", "a,Pris €,c,1",
        "række 2, kolonne 2 (Felt2): tegnet '€' (U+20AC) findes ikke i tegntabel 865"},
       {"a line break in a quoted text", "\"to\nlinjer\",b,c,1",
        "række 2, kolonne 1 (Navn): linjeskift (U+000A) findes ikke i tegntabel 865"},
       {"a control character", "a,b,c\x01,1",
        "række 2, kolonne 3 (Felt3): styretegnet U+0001 findes ikke i tegntabel 865"},
-      {"malformed UTF-8", "a,\xC3(,c,1", "række 2, kolonne 2 (Felt2): ugyldig UTF-8"},
-      {"overlong UTF-8", "a,\xC1\x81,c,1", "række 2, kolonne 2 (Felt2): ugyldig UTF-8"},
+      {"malformed UTF-8", "a,\xC3(,c,1", "række 2, kolonne 2 (Felt2): " + kNotUtf8},
+      {"overlong UTF-8", "a,\xC1\x81,c,1", "række 2, kolonne 2 (Felt2): " + kNotUtf8},
       {"a number with letters", "a,b,c,12a",
        "række 2, kolonne 4 (Nummer): '12a' er ikke et helt tal fra -32768 til 32767"},
       {"an empty number", "a,b,c,",
@@ -157,11 +163,58 @@ TEST(CardCsv, HeaderIsSkippedOnlyWhenThereIsOne) {
   EXPECT_EQ(ReadCardsCsv(csv, DefaultCardLabels(), true).cards.size(), 1u);
   EXPECT_EQ(ReadCardsCsv(csv, DefaultCardLabels(), false).cards.size(), 2u);
   EXPECT_EQ(ReadCardsCsv("Navn,Tlf\na,b,c,1\n", DefaultCardLabels(), true).bad_rows,
-            std::vector<std::string>{"række 1: 2 kolonner, der skal være 4"});
+            std::vector<std::string>{"række 1: 2 kolonner, der skal være 4 (hverken komma, "
+                                     "semikolon eller tabulator deler den i 4; angiv "
+                                     "skilletegnet med --separator)"});
   // A header that ends in a number, as a card does, is told about.
   EXPECT_TRUE(ReadCardsCsv(csv, DefaultCardLabels(), true).header_looks_like_a_card);
   EXPECT_FALSE(ReadCardsCsv("Navn,Felt2,Felt3,Nummer\r\n" + csv, DefaultCardLabels(), true)
                    .header_looks_like_a_card);
+}
+
+TEST(CardCsv, MessagesNameTheSeparator) {
+  const struct {
+    std::string csv;
+    char separator;
+    std::vector<std::string> refusals;
+  } cases[] = {
+      {"h;h;h;h\na;b;1\n", 0, {"række 2: 3 kolonner, der skal være 4 (skilletegn: semikolon)"}},
+      {"h\th\th\th\na,b,c,1\n", 0, {"række 2: 1 kolonne, der skal være 4 (skilletegn: tabulator)"}},
+      {"h;h;h;h\na;b;c;1\n",
+       ',',
+       {"række 1: 1 kolonne, der skal være 4 (skilletegn: komma)",
+        "række 2: 1 kolonne, der skal være 4 (skilletegn: komma)"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadCardsCsv(c.csv, DefaultCardLabels(), true, c.separator).bad_rows, c.refusals)
+        << c.csv;
+}
+
+TEST(CardCsv, TheHeaderRuleHoldsForEverySeparator) {
+  for (const char separator : kCsvSeparators) {
+    std::string csv;
+    AppendCsvHeader(DefaultCardLabels(), csv, separator);
+    AppendCardRow(Card("a", "b", "c", 1), csv, separator);
+    EXPECT_EQ(ReadCardsCsv(csv, DefaultCardLabels(), true).cards.size(), 1u);
+    const CsvImport no_header = ReadCardsCsv(csv, DefaultCardLabels(), false);
+    EXPECT_EQ(no_header.cards.size(), 1u);
+    ASSERT_EQ(no_header.bad_rows.size(), 1u);
+    EXPECT_EQ(no_header.bad_rows[0],
+              "række 1, kolonne 4 (Nummer): 'Nummer' er ikke et helt tal fra -32768 til 32767");
+  }
+}
+
+TEST(CardCsv, AByteTheConversionCouldNotReadIsNamedWithItsCharacterSet) {
+  StringInput input("h,h,h,h\na,b\xFF,c,1\n");
+  CardCsvFormat format;
+  format.encoding = "cp1252";
+  const CardLabels labels = DefaultCardLabels();
+  CardCsvReader reader(input, labels, format);
+  CardRecord card;
+  std::string message;
+  EXPECT_EQ(reader.Next(card, message), CardCsvReader::Status::kBad);
+  EXPECT_EQ(message, "række 2, kolonne 2 (Felt2): ugyldigt tegn i tegnkodningen cp1252");
+  EXPECT_EQ(reader.Next(card, message), CardCsvReader::Status::kEnd);
 }
 
 TEST(CardCsv, GoodRowsAreKeptBesideBadOnes) {
@@ -171,11 +224,14 @@ TEST(CardCsv, GoodRowsAreKeptBesideBadOnes) {
   EXPECT_EQ(got.bad_rows.size(), 1u);
 }
 
-void ExpectRoundTrip(const std::vector<CardRecord>& cards) {
-  const CsvImport back = ReadCardsCsv(Export(cards), DefaultCardLabels(), true);
-  EXPECT_TRUE(back.bad_rows.empty()) << back.bad_rows.front();
-  ASSERT_EQ(back.cards.size(), cards.size());
-  EXPECT_TRUE(Bytes(back.cards) == Bytes(cards));
+// Export, then import with the separator found from the header row.
+void ExpectRoundTrip(const std::vector<CardRecord>& cards, std::string_view separators = ",") {
+  for (const char separator : separators) {
+    const CsvImport back = ReadCardsCsv(Export(cards, separator), DefaultCardLabels(), true);
+    EXPECT_TRUE(back.bad_rows.empty()) << back.bad_rows.front();
+    ASSERT_EQ(back.cards.size(), cards.size());
+    EXPECT_TRUE(Bytes(back.cards) == Bytes(cards)) << SeparatorName(separator);
+  }
 }
 
 TEST(CardCsv, RoundTripGivesTheSameBytes) {
@@ -191,7 +247,7 @@ TEST(CardCsv, RoundTripGivesTheSameBytes) {
   };
   for (size_t i = 0; i < glyphs.size(); i += 30)
     cards.push_back(Card(glyphs.substr(i, 30), glyphs.substr(i, 7), glyphs.substr(i + 7, 1), 1));
-  ExpectRoundTrip(cards);
+  ExpectRoundTrip(cards, std::string_view(kCsvSeparators, std::size(kCsvSeparators)));
 }
 
 TEST(CardCsv, RoundTripOfAHundredThousandCards) {

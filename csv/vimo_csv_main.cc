@@ -1,30 +1,31 @@
 // vimo-csv: moves cards between a card file and CSV. "export" writes the
 // cards of a file as CSV on standard output; "import" appends the rows of
-// CSV on standard input to a card file, and writes nothing unless every row
-// is good (or --skip-bad is given).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// CSV on standard input to a card file, all of them or none (with
+// --skip-bad, the good ones).
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "csv/card_csv.h"
-#include "platform/file_lock.h"
+#include "csv/card_commands.h"
+#include "csv/text_decoder.h"
+#include "platform/cp865.h"
 #include "platform/posix_disk.h"
+#include "platform/posix_stream.h"
 #include "platform/run_error.h"
-#include "records/card_record.h"
+#include "platform/stop_signals.h"
+#include "records/design_record.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "brug: vimo-csv export FIL.dat > kort.csv\n"
-    "      vimo-csv import [--skip-bad] [--no-header] FIL.dat < kort.csv\n"
+    "brug: vimo-csv export [--excel] [--wait=SEK] FIL.dat > kort.csv\n"
+    "      vimo-csv import [--skip-bad] [--no-header] [--separator=,|;|tab]\n"
+    "                      [--encoding=NAVN] [--wait=SEK] FIL.dat < kort.csv\n"
     "      vimo-csv --help | --version\n";
 
 constexpr char kHelp[] =
@@ -34,206 +35,173 @@ constexpr char kHelp[] =
     "export  skriver kortene som CSV på standardud; første række er\n"
     "        feltnavnene fra design.002 i den aktuelle mappe, ellers\n"
     "        Navn,Felt2,Felt3,Nummer.\n"
+    "  --excel      som et regneark på dansk åbner den: UTF-8 med BOM og\n"
+    "               semikolon mellem felterne\n"
     "import  føjer rækkerne fra standardind til kartoteket (det oprettes, hvis\n"
     "        det ikke findes). Første række er feltnavnene og springes over.\n"
-    "        Hele inddata kontrolleres først; er én række forkert, skrives\n"
-    "        intet, og hver forkert række nævnes på standardfejl.\n"
-    "  --skip-bad   tilføj de gode rækker og nævn de forkerte på standardfejl\n"
-    "  --no-header  første række er også et kort\n"
+    "        Skilletegnet (komma, semikolon eller tabulator) findes af første\n"
+    "        række. Alle rækker tilføjes eller ingen: er én række forkert, eller\n"
+    "        afbrydes importen, skrives intet, og hver forkert række nævnes på\n"
+    "        standardfejl.\n"
+    "  --skip-bad        tilføj de gode rækker og nævn de forkerte på standardfejl\n"
+    "  --no-header       første række er også et kort\n"
+    "  --separator=TEGN  skilletegnet: , eller ; eller tab\n"
+    "  --encoding=NAVN   inddata er i tegnkodningen NAVN (fx latin1, cp1252,\n"
+    "                    cp865; iconv --list viser alle)\n"
+    "  --wait=SEK        vent højst SEK sekunder på et andet programs lås på\n"
+    "                    kartoteket (10, hvis intet er angivet)\n"
     "\n"
-    "Afslutningskode: 0 udført, 1 inddata afvist eller en fil fejlede,\n"
-    "2 forkert kommandolinje. Se man vimo-csv.\n";
+    "Afslutningskode: 0 udført, 1 inddata afvist, importen afbrudt eller en\n"
+    "fil fejlede, 2 forkert kommandolinje. Se man vimo-csv.\n";
 
 constexpr char kVersion[] = "vimo-csv (VIMO Vizevuri) " VIMO_VERSION "\n";
 
-// One line on standard error: "vimo-csv: <file>: <what>".
-void Complain(std::string_view file, std::string_view what) {
-  std::string line = "vimo-csv: ";
-  if (!file.empty()) line += std::string(file) + ": ";
-  line += what;
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
+constexpr int64_t kMaxWaitSeconds = 1000000;
+
+void SayLine(std::string_view line) {
+  std::string text = "vimo-csv: ";
+  text += line;
+  text += '\n';
+  std::fputs(text.c_str(), stderr);
 }
 
-std::string ErrnoText(int error, vimo::RunErrorCode fallback) {
-  return std::string(vimo::RunErrorMeaning(vimo::RunErrorFromErrno(error, fallback)));
+int BadCommandLine() {
+  std::fputs(kUsage, stderr);
+  return 2;
 }
 
-bool WriteAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t done = write(fd, data, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
-bool PwriteAll(int fd, const char* data, size_t n, off_t offset) {
-  while (n > 0) {
-    const ssize_t done = pwrite(fd, data, n, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    n -= static_cast<size_t>(done);
-    offset += done;
-  }
-  return true;
-}
-
-// Reads up to `n` bytes, fewer only at the end; -1 on failure.
-ssize_t ReadFull(int fd, char* buffer, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = read(fd, buffer + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
-
-// Appends everything left to read from `fd` to `out`; false on failure.
-bool ReadAll(int fd, size_t chunk_size, std::string& out) {
-  std::string chunk(chunk_size, '\0');
-  ssize_t got;
-  while ((got = ReadFull(fd, chunk.data(), chunk.size())) > 0) out.append(chunk.data(), got);
-  return got == 0;
-}
-
-// The labels of design.002 in the current directory, or the defaults.
+// The labels of the last record of design.002 in the current directory, or
+// the defaults: also when it is no regular file (a named pipe, a device or
+// a directory is not waited for).
 vimo::CardLabels CurrentLabels() {
-  const int fd = open(vimo::PathOnDisk("design.002").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return vimo::DefaultCardLabels();
-  std::string all;
-  const bool read = ReadAll(fd, 4096, all);
-  close(fd);
-  return read ? vimo::LabelsFromDesignFile(all) : vimo::DefaultCardLabels();
+  vimo::PosixDisk here;
+  std::unique_ptr<vimo::DiskFile> file;
+  uint64_t size = 0;
+  if (here.Open("design.002", /*writable=*/false, &file) || file->Size(&size) ||
+      size < vimo::kDesignRecordSize)
+    return vimo::DefaultCardLabels();
+  std::string last(vimo::kDesignRecordSize, '\0');
+  size_t got = 0;
+  const uint64_t at = (size / vimo::kDesignRecordSize - 1) * vimo::kDesignRecordSize;
+  if (file->ReadAt(at, last.data(), last.size(), &got) || got != last.size())
+    return vimo::DefaultCardLabels();
+  return vimo::LabelsFromDesignFile(last);
 }
 
-// Opens a card file, which must be a regular file; -1 after saying why not.
-// A file whose name differs in case only (KUNDER.DAT) is the one opened.
-int OpenCardFile(const char* file, int flags, vimo::RunErrorCode fallback, struct stat& st) {
-  // Without blocking, so that a named pipe under the name cannot hang us.
-  const int fd =
-      open(vimo::PathOnDisk(file).c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
-  const int error = fd < 0 ? errno : EISDIR;
-  if (fd >= 0) close(fd);
-  Complain(file, ErrnoText(error, fallback));
-  return -1;
+// "--name=value": the value, when `arg` is that option.
+std::optional<std::string_view> OptionValue(std::string_view arg, std::string_view name) {
+  if (!arg.starts_with(name) || arg.size() <= name.size() || arg[name.size()] != '=')
+    return std::nullopt;
+  return arg.substr(name.size() + 1);
 }
 
-int Export(const char* file) {
-  struct stat st;
-  const int fd = OpenCardFile(file, O_RDONLY, vimo::kDiskReadError, st);
-  if (fd < 0) return 1;
-  std::string out;
-  out.reserve(1 << 21);
-  vimo::AppendCsvHeader(CurrentLabels(), out);
+bool ParseWait(std::string_view value, int64_t* ms) {
+  if (value.empty() || value.size() > 7) return false;
+  int64_t seconds = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    seconds = seconds * 10 + (c - '0');
+  }
+  if (seconds > kMaxWaitSeconds) return false;
+  *ms = seconds * 1000;
+  return true;
+}
 
-  constexpr size_t kCardsPerRead = 8192;
-  std::vector<vimo::CardRecord> cards(kCardsPerRead);
-  char* buffer = reinterpret_cast<char*>(cards.data());
-  const size_t buffer_size = kCardsPerRead * vimo::kCardSize;
-  ssize_t got;
-  size_t tail = 0;
-  uint64_t offset = 0;
-  for (;;) {
-    // Shared, as the program reads: no card half written by another.
-    vimo::LockFileRange(fd, offset, buffer_size, /*exclusive=*/false);
-    got = ReadFull(fd, buffer, buffer_size);
-    vimo::UnlockFileRange(fd, offset, buffer_size);
-    if (got <= 0) break;
-    offset += got;
-    const size_t whole = static_cast<size_t>(got) / vimo::kCardSize;
-    tail = static_cast<size_t>(got) % vimo::kCardSize;
-    for (size_t k = 0; k < whole; ++k) {
-      vimo::AppendCardRow(cards[k], out);
-      if (out.size() >= (1 << 20)) {
-        if (!WriteAll(STDOUT_FILENO, out.data(), out.size())) {
-          Complain("standardud", ErrnoText(errno, vimo::kDiskWriteError));
-          close(fd);
-          return 1;
-        }
-        out.clear();
+struct CommandLine {
+  bool import = false;
+  bool excel = false;
+  vimo::ImportOptions options;
+  int64_t wait_ms = 10000;
+  const char* file = nullptr;
+};
+
+// The command line after the command's word; false when it is wrong.
+bool ParseOptions(const std::vector<std::string_view>& args, char** argv, CommandLine& line) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (const auto wait = OptionValue(arg, "--wait")) {
+      if (!ParseWait(*wait, &line.wait_ms)) return false;
+    } else if (!line.import && arg == "--excel") {
+      line.excel = true;
+    } else if (line.import && arg == "--skip-bad") {
+      line.options.skip_bad = true;
+    } else if (line.import && arg == "--no-header") {
+      line.options.format.header = false;
+    } else if (const auto separator = OptionValue(arg, "--separator"); separator && line.import) {
+      if (*separator == "," || *separator == ";") {
+        line.options.format.separator = (*separator)[0];
+      } else if (*separator == "tab" || *separator == "\t") {
+        line.options.format.separator = '\t';
+      } else {
+        return false;
       }
+    } else if (const auto encoding = OptionValue(arg, "--encoding"); encoding && line.import) {
+      line.options.format.encoding = std::string(*encoding);
+    } else if (!arg.starts_with("-") && line.file == nullptr) {
+      line.file = argv[i + 1];
+    } else {
+      return false;
     }
-    if (static_cast<size_t>(got) < buffer_size) break;  // the end of the file
   }
-  const int read_error = got < 0 ? errno : 0;
-  close(fd);
-  if (read_error != 0) {
-    Complain(file, ErrnoText(read_error, vimo::kDiskReadError));
-    return 1;
-  }
-  if (!WriteAll(STDOUT_FILENO, out.data(), out.size())) {
-    Complain("standardud", ErrnoText(errno, vimo::kDiskWriteError));
-    return 1;
-  }
-  if (tail != 0)
-    Complain(file,
-             "de sidste " + std::to_string(tail) + " byte er ikke et helt kort og er ikke med");
-  return 0;
+  return line.file != nullptr;
 }
 
-// "1 række", "2 rækker".
-std::string RowCount(size_t n) { return std::to_string(n) + (n == 1 ? " række" : " rækker"); }
+// The card file of a path: the disk of its directory and its name there.
+bool OpenDirectory(std::string_view path, std::unique_ptr<vimo::PosixDisk>* disk,
+                   std::string* name) {
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string_view::npos ? "."
+                                : slash == 0                    ? "/"
+                                             : std::string(path.substr(0, slash));
+  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  *disk = std::make_unique<vimo::PosixDisk>(directory);
+  if (const vimo::DiskError error = (*disk)->OpenError()) {
+    SayLine(std::string(path) + ": " + std::string(vimo::RunErrorMeaning(error.code())));
+    return false;
+  }
+  *name = vimo::FileNameToCp865(base);
+  if (vimo::Cp865ToUtf8(*name) != base) {  // the name vimo would give could not reach it
+    SayLine(std::string(path) + ": navnet har et tegn, som tegntabel 865 ikke har");
+    return false;
+  }
+  return true;
+}
 
-int Import(const char* file, bool skip_bad, bool header) {
-  std::string csv;
-  {
-    struct stat in;
-    if (fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode)) csv.reserve(in.st_size);
-    if (!ReadAll(STDIN_FILENO, 1 << 20, csv)) {
-      Complain("standardind", ErrnoText(errno, vimo::kDiskReadError));
-      return 1;
+int Run(const CommandLine& line) {
+  std::unique_ptr<vimo::PosixDisk> disk;
+  vimo::CardFileCommand command;
+  if (!OpenDirectory(line.file, &disk, &command.name)) return 1;
+  command.disk = disk.get();
+  command.shown = line.file;
+  command.labels = CurrentLabels();
+  command.wait_ms = line.wait_ms;
+  command.say = SayLine;
+  if (!line.import) {
+    vimo::StandardOutput out;
+    return vimo::ExportCards(command, line.excel, out);
+  }
+
+  vimo::StandardInput standard_input;
+  vimo::ByteInput* input = &standard_input;
+  std::unique_ptr<vimo::DecodingInput> decoded;
+  if (!line.options.format.encoding.empty()) {
+    decoded = vimo::DecodingInput::Open(standard_input, line.options.format.encoding);
+    if (!decoded) {
+      SayLine("tegnkodningen '" + line.options.format.encoding +
+              "' findes ikke (iconv --list viser dem, der findes)");
+      return 2;
     }
+    input = decoded.get();
   }
-  const vimo::CsvImport rows = vimo::ReadCardsCsv(csv, CurrentLabels(), header);
-  csv = std::string();
-  if (rows.header_looks_like_a_card)
-    Complain(file,
-             "række 1 er læst som overskrift, men ender med et tal som et kort; "
-             "er den et kort, så brug --no-header");
-  for (const std::string& bad : rows.bad_rows) Complain(file, bad);
-  if (!rows.bad_rows.empty() && !skip_bad) {
-    Complain(file, RowCount(rows.bad_rows.size()) + " afvist, intet er skrevet");
+  // Ctrl-C, TERM and HUP stop the import at its next step, which puts the
+  // card file back as it was.
+  if (!vimo::HoldStopSignals()) {
+    SayLine("signalerne kan ikke sættes op, intet tilføjet");
     return 1;
   }
-
-  struct stat st;
-  const int fd = OpenCardFile(file, O_RDWR | O_CREAT, vimo::kDiskWriteError, st);
-  if (fd < 0) return 1;
-  // New cards go after the last whole card of the file as it is under the
-  // lock on the whole file that the program takes to add a card, so the two
-  // take turns.
-  vimo::LockFileRange(fd, 0, 0, /*exclusive=*/true);
-  if (fstat(fd, &st) != 0) {
-    Complain(file, ErrnoText(errno, vimo::kDiskWriteError));
-    close(fd);
-    return 1;
-  }
-  const off_t end = st.st_size / vimo::kCardSize * vimo::kCardSize;
-  const auto* data = reinterpret_cast<const char*>(rows.cards.data());
-  if (!PwriteAll(fd, data, rows.cards.size() * vimo::kCardSize, end)) {
-    const int error = errno;
-    [[maybe_unused]] const int restored = ftruncate(fd, st.st_size);  // nothing of it stays
-    close(fd);
-    Complain(file, ErrnoText(error, vimo::kDiskWriteError) + ", intet er skrevet");
-    return 1;
-  }
-  vimo::UnlockFileRange(fd, 0, 0);
-  if (close(fd) != 0) {
-    Complain(file, ErrnoText(errno, vimo::kDiskWriteError));
-    return 1;
-  }
-  if (!rows.bad_rows.empty())
-    Complain(file, std::to_string(rows.cards.size()) + " kort tilføjet, " +
-                       RowCount(rows.bad_rows.size()) + " sprunget over");
-  return 0;
+  command.clock = &vimo::StopAwareWaitClock();
+  command.stop_requested = vimo::StopRequested;
+  return vimo::ImportCards(command, line.options, *input);
 }
 
 }  // namespace
@@ -251,25 +219,14 @@ int main(int argc, char** argv) {
     std::fputs(kVersion, stdout);
     return 0;
   }
-  if (args.size() == 2 && args[0] == "export" && !args[1].starts_with("-")) return Export(argv[2]);
-  if (!args.empty() && args[0] == "import") {
-    bool skip_bad = false;
-    bool header = true;
-    const char* file = nullptr;
-    bool usable = true;
-    for (size_t i = 1; i < args.size(); ++i) {
-      if (args[i] == "--skip-bad") {
-        skip_bad = true;
-      } else if (args[i] == "--no-header") {
-        header = false;
-      } else if (!args[i].starts_with("-") && !file) {
-        file = argv[i + 1];
-      } else {
-        usable = false;
-      }
-    }
-    if (usable && file) return Import(file, skip_bad, header);
+  if (args.empty() || (args[0] != "export" && args[0] != "import")) return BadCommandLine();
+  CommandLine line;
+  line.import = args[0] == "import";
+  if (!ParseOptions(args, argv, line)) return BadCommandLine();
+  try {
+    return Run(line);
+  } catch (const std::bad_alloc&) {
+    SayLine("ikke nok hukommelse");
+    return 1;
   }
-  std::fputs(kUsage, stderr);
-  return 2;
 }

@@ -2,6 +2,7 @@
 # header from design.002, and that refused input writes nothing.
 set -euo pipefail
 csv=$(realpath "${1:?usage: $0 path/to/vimo-csv}")
+fixtures=$(realpath "$(dirname "${BASH_SOURCE[0]}")/testdata")
 export LC_ALL=C.UTF-8
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vimo-csv.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
@@ -21,8 +22,9 @@ expect() {  # expect CODE STDERR-TEXT: the last run's exit code and standard err
   [[ $(cat err) == "$2" ]] || fail "stderr was '$(cat err)', not '$2'"
 }
 
-usage="brug: vimo-csv export FIL.dat > kort.csv
-      vimo-csv import [--skip-bad] [--no-header] FIL.dat < kort.csv
+usage="brug: vimo-csv export [--excel] [--wait=SEK] FIL.dat > kort.csv
+      vimo-csv import [--skip-bad] [--no-header] [--separator=,|;|tab]
+                      [--encoding=NAVN] [--wait=SEK] FIL.dat < kort.csv
       vimo-csv --help | --version"
 
 # The command line.
@@ -86,7 +88,7 @@ expect 0 ""
 # nothing written, not even a new file.
 cp kort.dat before.dat
 printf 'h,h,h,h\nGod,b,c,1\nfor,få,kolonner\nPris,€ 10,c,1\nTal,b,c,40000\n' > bad.csv
-refusal="vimo-csv: kort.dat: række 3: 3 kolonner, der skal være 4
+refusal="vimo-csv: kort.dat: række 3: 3 kolonner, der skal være 4 (skilletegn: komma)
 vimo-csv: kort.dat: række 4, kolonne 2 (Gade, nr.): tegnet '€' (U+20AC) findes ikke i tegntabel 865
 vimo-csv: kort.dat: række 5, kolonne 4 (Tlf): '40000' er ikke et helt tal fra -32768 til 32767"
 run import kort.dat < bad.csv
@@ -146,6 +148,61 @@ else
   echo "python3 is not installed: the lock check is left out" >&2
 fi
 
+# A lock another program holds, on the whole file or a reader's shared one
+# on a card, is waited for at most --wait seconds, even for an input with
+# nothing after its header; the wait then ends in a message.
+if command -v python3 > /dev/null; then
+  : > held.dat
+  for how in "LOCK_EX ab 0 0" "LOCK_SH rb 95 95"; do
+    read -r kind mode length start <<< "$how"
+    rm -f locked release
+    python3 -c "
+import fcntl, os, time
+with open('held.dat', '$mode') as f:
+    fcntl.lockf(f, fcntl.$kind, $length, $start)
+    open('locked', 'w').close()
+    for i in range(200):
+        if os.path.exists('release'): break
+        time.sleep(0.05)
+" &
+    for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
+    t0=$(date +%s%N)
+    run import --wait=1 held.dat < <(printf 'Navn,Felt2,Felt3,Nummer\n')
+    ms=$((($(date +%s%N) - t0) / 1000000))
+    expect 1 "vimo-csv: held.dat: kortfilen er låst af et andet program"
+    ((ms >= 900 && ms < 5000)) || fail "$kind: the wait took $ms ms"
+    if [[ $kind == LOCK_EX ]]; then
+      run export --wait=0 held.dat
+      expect 1 "vimo-csv: held.dat: kortfilen er låst af et andet program"
+    fi
+    touch release
+    wait
+  done
+  [[ $(stat -c %s held.dat) == 0 ]] || fail "a locked import wrote to held.dat"
+fi
+
+# Out of memory: a message, exit 1, nothing added. The limit is the least
+# the program starts under, which leaves no room for the import's buffers.
+limit=
+for kb in 8000 12000 16000 24000 32000; do
+  if (ulimit -v $kb && "$csv" --version) > /dev/null 2>&1; then
+    limit=$((kb + 1000))
+    break
+  fi
+done
+if [[ -n $limit ]]; then
+  cp kort.dat before.dat
+  code=0
+  (
+    ulimit -v $limit
+    exec "$csv" import --no-header kort.dat < many.csv
+  ) > out 2> err || code=$?
+  expect 1 "vimo-csv: kort.dat: ikke nok hukommelse, intet tilføjet"
+  cmp -s kort.dat before.dat || fail "an import out of memory changed kort.dat"
+else
+  echo "vimo-csv does not start under a memory limit here (a sanitizer build?): left out" >&2
+fi
+
 # A file that cannot be read or written: one line naming it, exit code 1.
 run export mangler.dat
 expect 1 "vimo-csv: mangler.dat: filen findes ikke"
@@ -158,4 +215,102 @@ mkfifo rør.dat
 code=0
 timeout 5 "$csv" export rør.dat > out 2> err || code=$?
 expect 1 "vimo-csv: rør.dat: adgang nægtet"
+
+# CSV as spreadsheets and Python's csv module write it: each fixture gives
+# the same two cards, and an export of them.
+mkdir fixtures && cd fixtures
+printf 'Navn,Felt2,Felt3,Nummer\r\nSøren Ærø,"Østergade 1, 2. th",Århus,42\r\n"5"" disk; mærke",Vej 7,Køge,-7\r\n' > want.csv
+for case in spreadsheet_utf8 spreadsheet_cp1252:--encoding=cp1252 libreoffice_comma \
+  libreoffice_semicolon libreoffice_cp1252:--encoding=cp1252 python_csv python_csv_tab; do
+  name=${case%%:*}
+  options=()
+  [[ $case == *:* ]] && options=("${case#*:}")
+  run import "${options[@]}" "$name.dat" < "$fixtures/$name.csv"
+  expect 0 ""
+  run export "$name.dat"
+  cmp -s out want.csv || fail "$name: the export is $(cat -A out)"
+  cmp -s "$name.dat" spreadsheet_utf8.dat || fail "$name: other cards than spreadsheet_utf8"
+done
+# Exported for a spreadsheet: byte-order mark, semicolons, CR LF; and back.
+run export --excel spreadsheet_utf8.dat
+expect 0 ""
+printf '\xEF\xBB\xBFNavn;Felt2;Felt3;Nummer\r\nSøren Ærø;Østergade 1, 2. th;Århus;42\r\n"5"" disk; mærke";Vej 7;Køge;-7\r\n' > want.csv
+cmp -s out want.csv || fail "export --excel: $(cat -A out)"
+cp out excel.csv
+run import back.dat < excel.csv
+expect 0 ""
+cmp -s back.dat spreadsheet_utf8.dat || fail "the --excel round trip changed the cards"
+
+# Text in another character set: refused with a hint, read with --encoding.
+hint="ugyldig UTF-8 (er filen i en anden tegnkodning, så angiv den med --encoding, fx --encoding=latin1)"
+run import latin1.dat < <(printf 'Navn,By,Nr,Tlf\n\xc6r\xf8,\xc5rhus,x,1\n')
+expect 1 "vimo-csv: latin1.dat: række 2, kolonne 1 (Navn): $hint
+vimo-csv: latin1.dat: 1 række afvist, intet er skrevet"
+run import --encoding=latin1 latin1.dat < <(printf 'Navn,By,Nr,Tlf\n\xc6r\xf8,\xc5rhus,x,1\n')
+expect 0 ""
+[[ $(head -c 4 latin1.dat | od -An -tx1 | tr -d " ") == 0392729b ]] ||
+  fail "latin1: $(od -c latin1.dat | head -2)"
+run import --encoding=cp1252 --no-header x.dat < <(printf 'a,b,c,1\nd,\x81,f,2\n')
+expect 1 "vimo-csv: x.dat: række 2, kolonne 2 (Felt2): ugyldigt tegn i tegnkodningen cp1252
+vimo-csv: x.dat: 1 række afvist, intet er skrevet"
+run import --encoding=ingen-sådan x.dat < /dev/null
+expect 2 "vimo-csv: tegnkodningen 'ingen-sådan' findes ikke (iconv --list viser dem, der findes)"
+# The separator given, or none that splits the first row in four.
+run import --separator=tab --no-header x.dat < <(printf 'a,b,c,1\n')
+expect 1 "vimo-csv: x.dat: række 1: 1 kolonne, der skal være 4 (skilletegn: tabulator)
+vimo-csv: x.dat: 1 række afvist, intet er skrevet"
+run import --separator=';' --no-header semi.dat < <(printf 'a,b;c;d;1\n')
+expect 0 ""
+run import x.dat < <(printf 'a;b,c\n')
+expect 1 "vimo-csv: x.dat: række 1: 2 kolonner, der skal være 4 (hverken komma, semikolon eller tabulator deler den i 4; angiv skilletegnet med --separator)
+vimo-csv: x.dat: 1 række afvist, intet er skrevet"
+for bad in --separator=: --separator= --wait=x --wait=-1 --excel; do
+  run import $bad x.dat < /dev/null
+  expect 2 "$usage"
+done
+[[ ! -e x.dat ]] || fail "a refused import left x.dat"
+cd ..
+
+# A card file in another directory, and the header of design.002 here.
+mkdir -p andet/sted
+run import andet/sted/kunder.dat < in.csv
+expect 0 ""
+[[ $(stat -c %s andet/sted/kunder.dat) == 190 ]] || fail "andet/sted/kunder.dat: $(ls -l andet/sted)"
+run export "$dir/andet/sted/kunder.dat"
+expect 0 ""
+[[ $(head -1 out) == $'Kunde,"Gade, nr.",By,Tlf\r' ]] || fail "another directory: header '$(head -1 out)'"
+run export mangler/kunder.dat
+expect 1 "vimo-csv: mangler/kunder.dat: filen findes ikke"
+# A design.002 that is no file is not waited for: the default header.
+mkdir pipe && cd pipe
+mkfifo design.002
+code=0
+timeout 5 "$csv" export ../andet/sted/kunder.dat > out 2> err || code=$?
+expect 0 ""
+[[ $(head -1 out) == $'Navn,Felt2,Felt3,Nummer\r' ]] || fail "design.002 a pipe: '$(head -1 out)'"
+cd ..
+
+# An import cut short by SIGKILL left its rollback record: the next
+# vimo-csv puts the file back; nothing else leaves a record.
+if command -v python3 > /dev/null; then
+  cp kort.dat killed.dat
+  python3 - killed.dat << 'EOF'
+import os, struct, sys
+name = sys.argv[1]
+st = os.stat(name)
+body = b"VIMOROLL" + struct.pack("<QQQ", st.st_size, st.st_dev, st.st_ino)
+h = 0xCBF29CE484222325
+for b in body:
+    h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+open(name + ".rollback", "wb").write(body + struct.pack("<Q", h))
+open(name, "ab").write(b"\x05Halvt" + bytes(150))
+EOF
+  run export killed.dat
+  expect 0 ""
+  cmp -s killed.dat kort.dat || fail "export did not put back killed.dat"
+  [[ ! -e killed.dat.rollback ]] || fail "the rollback record was left"
+fi
+leftover=$(find . -name '*.rollback')
+[[ -z $leftover ]] || fail "rollback records left behind: $leftover"
+
 echo "vimo-csv command: all checks passed"

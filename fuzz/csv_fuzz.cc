@@ -1,6 +1,7 @@
 // Fuzzes the CSV reader and the card import: any input is read or refused
 // row by row without a crash, the cards taken hold at most 30 characters in
 // each text, and they export and import again to the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,32 +13,42 @@
 #include "csv/card_csv.h"
 #include "csv/csv_text.h"
 #include "fuzz/standalone_main.h"
+#include "platform/byte_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const vimo::CardLabels labels = vimo::DefaultCardLabels();
 
-  // Rows read, written again and read back are the same rows.
-  vimo::CsvReader reader(text);
-  std::vector<std::string> fields;
+  // Rows read, written again and read back are the same rows, whatever the
+  // separator and however the input comes in pieces.
+  const char separator = size > 0 ? vimo::kCsvSeparators[data[0] % 3] : ',';
+  const size_t chunk = size > 1 ? data[1] % 8 + 1 : 1;
+  vimo::StringInput input(text, chunk);
+  vimo::CsvReader reader(input, separator);
+  std::vector<std::string_view> fields;
   std::string error;
   std::string rewritten;
   std::vector<std::vector<std::string>> rows;
   for (;;) {
     const vimo::CsvReader::Status status = reader.Next(fields, error);
     if (status == vimo::CsvReader::Status::kEnd) break;
-    if (status == vimo::CsvReader::Status::kMalformed) continue;
+    if (status != vimo::CsvReader::Status::kRow) continue;
     if (fields.size() == 1 && fields[0].empty()) continue;  // a row of one empty field
-    rows.push_back(fields);
+    std::string row;
     for (size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) rewritten += ',';
-      vimo::AppendCsvField(fields[i], rewritten);
+      if (i > 0) row += separator;
+      vimo::AppendCsvField(fields[i], row, separator);
     }
-    rewritten += "\r\n";
+    if (row.size() > vimo::kMaxCsvRow) continue;  // quoting made it too long to read back
+    rows.emplace_back(fields.begin(), fields.end());
+    rewritten += row + "\r\n";
   }
-  vimo::CsvReader again(rewritten);
+  vimo::StringInput again_input(rewritten);
+  vimo::CsvReader again(again_input, separator);
   for (const std::vector<std::string>& row : rows) {
-    if (again.Next(fields, error) != vimo::CsvReader::Status::kRow || fields != row) std::abort();
+    if (again.Next(fields, error) != vimo::CsvReader::Status::kRow ||
+        !std::equal(fields.begin(), fields.end(), row.begin(), row.end()))
+      std::abort();
   }
   if (again.Next(fields, error) != vimo::CsvReader::Status::kEnd) std::abort();
 

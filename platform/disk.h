@@ -82,6 +82,11 @@ class Disk {
   virtual DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) = 0;
   // Creates a file for reading and writing; an existing one is emptied.
   virtual DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) = 0;
+  // Opens a file for reading and writing, creating it empty when there is
+  // none (in one step: a file another program creates meanwhile is opened,
+  // not emptied). `*created` tells which.
+  virtual DiskError OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                                 bool* created) = 0;
   virtual DiskError Remove(std::string_view name) = 0;
   // Replaces `to` by `from` in one step.
   virtual DiskError Rename(std::string_view from, std::string_view to) = 0;

@@ -220,18 +220,25 @@ class PosixFile : public DiskFile {
 
 }  // namespace
 
-PosixDisk::PosixDisk() : dir_fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+PosixDisk::PosixDisk() : PosixDisk(".") {}
+
+PosixDisk::PosixDisk(const std::string& directory)
+    : dir_fd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+  if (dir_fd_ < 0) open_error_ = RunErrorFromErrno(errno, kPathNotFound);
+}
 
 PosixDisk::~PosixDisk() {
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
-DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file) {
+DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file,
+                              bool* exists) {
   if (!IsPlainFileName(name)) return kPathNotFound;
   std::string path = Cp865ToUtf8(name);
   // Opened without blocking, so that a named pipe or a device under the
   // name cannot hang the program: only a regular file is taken.
   const int fd = OpenBeneath(dir_fd_, path.c_str(), flags | O_NONBLOCK);
+  if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
   if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -249,6 +256,20 @@ DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<
 
 DiskError PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
   return OpenWith(NameOnDisk(name), O_RDWR | O_CREAT | O_TRUNC, file);
+}
+
+DiskError PosixDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                                  bool* created) {
+  // A file removed between the two opens is created again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool exists = false;
+    const DiskError error = OpenWith(name, O_RDWR | O_CREAT | O_EXCL, file, &exists);
+    *created = !error;
+    if (!exists) return error;
+    const DiskError opened = OpenWith(name, O_RDWR, file);
+    if (opened != kFileNotFound) return opened;
+  }
+  return kFileNotFound;
 }
 
 // Removing and renaming work on the directory entries themselves: a link is

@@ -18,12 +18,18 @@ namespace vimo {
 class PosixDisk : public Disk {
  public:
   PosixDisk();
+  // The directory `directory`, a path as the file system spells it.
+  explicit PosixDisk(const std::string& directory);
   ~PosixDisk() override;
+  // None, or why the directory could not be opened.
+  DiskError OpenError() const { return open_error_; }
   PosixDisk(const PosixDisk&) = delete;
   PosixDisk& operator=(const PosixDisk&) = delete;
 
   DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
   DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
+  DiskError OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                         bool* created) override;
   DiskError Remove(std::string_view name) override;
   DiskError Rename(std::string_view from, std::string_view to) override;
   DiskError CreateTemporary(std::string_view prefix, std::string* name,
@@ -41,9 +47,12 @@ class PosixDisk : public Disk {
   static void ResolveWithoutOpenat2(bool without);
 
  private:
-  DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file);
+  // `*exists`, when given, tells whether O_EXCL found the name taken.
+  DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file,
+                     bool* exists = nullptr);
 
   int dir_fd_;
+  DiskError open_error_;
 };
 
 // A path as a command line gives it (UTF-8): the same path with its last

@@ -263,5 +263,31 @@ TEST_F(PosixDiskTest, LocksWithoutWaitingSyncsAndIdentity) {
   EXPECT_EQ(still_inode, inode);
 }
 
+TEST_F(PosixDiskTest, OpenOrCreateKeepsAnExistingFile) {
+  std::unique_ptr<DiskFile> file;
+  bool created = false;
+  ASSERT_FALSE(disk_->OpenOrCreate("ny.dat", &file, &created));
+  EXPECT_TRUE(created);
+  ASSERT_FALSE(file->WriteAt(0, "abc", 3));
+  ASSERT_FALSE(file->Close());
+  ASSERT_FALSE(disk_->OpenOrCreate("ny.dat", &file, &created));
+  EXPECT_FALSE(created);
+  EXPECT_EQ(Read("work/ny.dat"), "abc");
+  ::mkdir(Path("work/mappe.dat").c_str(), 0755);
+  EXPECT_EQ(disk_->OpenOrCreate("mappe.dat", &file, &created), kFileAccessDenied);
+  EXPECT_EQ(disk_->OpenOrCreate("../x.dat", &file, &created), kPathNotFound);
+}
+
+TEST_F(PosixDiskTest, ADiskForAnotherDirectory) {
+  PosixDisk outside(Path("outside"));
+  ASSERT_FALSE(outside.OpenError());
+  std::unique_ptr<DiskFile> file;
+  ASSERT_FALSE(outside.Create("k.dat", &file));
+  ASSERT_FALSE(file->Close());
+  EXPECT_TRUE(Exists("outside/k.dat"));
+  EXPECT_FALSE(Exists("work/k.dat"));
+  EXPECT_EQ(PosixDisk(Path("none")).OpenError(), kFileNotFound);
+}
+
 }  // namespace
 }  // namespace vimo

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/lock_wait.h"
+#include "platform/import_rollback.h"
 #include "platform/platform.h"
 #include "platform/record_append.h"
 #include "platform/run_error.h"
@@ -55,6 +56,10 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   }
   uint64_t size = 0;
   if (!error) error = file->Size(&size);
+  // A card file an import left half done reads as it was before it.
+  uint64_t readable = UINT64_MAX;
+  if (!error && (mode == Mode::kRead || mode == Mode::kReadWrite))
+    error = ReadableLength(disk, name_, *file, &readable);
   if (error) return error;
   if (mode == Mode::kCreate) {
     // The new, empty file survives a power cut: its length, and its name.
@@ -62,6 +67,7 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
     if (!error) error = disk.SyncDirectory();
     if (error) Fail(error, "oprettelse af");
   }
+  size = std::min(size, readable);
   file_ = std::move(file);
   record_size_ = record_size;
   position_ = 0;
@@ -182,6 +188,7 @@ bool RecordFile::AppendRecord(const void* record) {
   // The whole file, so that two programs appending at once take turns.
   const RangeLock lock(*file_, 0, 0, /*exclusive=*/true);
   if (!file_->StillNamed()) return false;
+  RollBackImport();
   uint64_t at = 0;
   if (const DiskError error = AppendRecords(*file_, record, 1, n, /*sync=*/true, &at))
     Fail(error, "skrivning til");
@@ -200,6 +207,7 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
     buffer_size_ = 0;
     return Rewrite::kGone;
   }
+  RollBackImport();
   std::string stored(length, '\0');
   size_t got = 0;
   if (const DiskError error = file_->ReadAt(at, stored.data(), length, &got))
@@ -234,6 +242,14 @@ void RecordFile::SyncRecordFile() {
   if (const DiskError error = file_->Sync()) Fail(error, "skrivning til");
 }
 
+// Under a write lock, before a write: what an import left half done goes.
+void RecordFile::RollBackImport() {
+  if (const DiskError error = RollBackInterruptedImport(*CurrentPlatform().disk, name_, *file_)) {
+    buffer_size_ = 0;
+    Fail(error, "skrivning til");
+  }
+}
+
 void RecordFile::SeekRecord(int64_t n) {
   RequireOpen("søgning i");
   if (n < 0) Fail(kDiskReadError, "søgning i");
@@ -242,7 +258,11 @@ void RecordFile::SeekRecord(int64_t n) {
 
 int64_t RecordFile::RecordCount() {
   RequireOpen("størrelsen af");
-  if (const DiskError error = file_->Size(&size_)) Fail(error, "størrelsen af");
+  uint64_t readable = UINT64_MAX;
+  DiskError error = file_->Size(&size_);
+  if (!error) error = ReadableLength(*CurrentPlatform().disk, name_, *file_, &readable);
+  if (error) Fail(error, "størrelsen af");
+  size_ = std::min(size_, readable);
   return static_cast<int64_t>(size_ / static_cast<uint64_t>(record_size_));
 }
 

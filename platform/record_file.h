@@ -15,6 +15,10 @@
 // half a record that another is writing. A lock that another program holds
 // is waited for while the keys are read (WaitForLock): the user may give
 // up the command (Escape) or end the run (ALT-Q) meanwhile.
+// half a record that another is writing. An import that a card file's
+// rollback record shows half done (platform/import_rollback.h) is rolled
+// back before any write, and on opening and counting where no other
+// program holds the file; else the file is counted as it was before it.
 #ifndef VIMO_PLATFORM_RECORD_FILE_H_
 #define VIMO_PLATFORM_RECORD_FILE_H_
 
@@ -119,6 +123,7 @@ class RecordFile {
   bool FillReadAhead();
   void KeepInReadAhead(uint64_t at, const void* bytes, size_t n);
   void TakeBack(uint64_t length);
+  void RollBackImport();
   void RequireOpen(std::string_view operation) const;
   [[noreturn]] void Fail(DiskError error, std::string_view operation) const;
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/import_rollback.h"
 #include "platform/run_error.h"
 #include "testing/virtual_console.h"
 
@@ -204,6 +205,54 @@ TEST(RecordFile, AppendAndReadWaitForAnotherProgramsWrite) {
   EXPECT_EQ(reader.RecordCount(), 4);
   reader.ReadRecord(r);
   EXPECT_EQ(std::string(r, 3), "ddd");
+}
+
+// Another program's import of "bbb" and a cut "cc" after the card "aaa",
+// its rollback record made; it still runs while it holds its lock.
+void StartImport(MemoryDisk& disk, OtherProgram& importer) {
+  ASSERT_TRUE(importer.file->Lock(0, 0, /*exclusive=*/true));
+  ASSERT_FALSE(MakeRollbackRecord(disk, "k.dat", *importer.file, 3));
+  importer.Write(3, "bbbcc");
+}
+
+TEST(RecordFile, AHalfDoneImportIsReadAsBeforeAndRolledBackBeforeAWrite) {
+  for (const bool append : {true, false}) {
+    SCOPED_TRACE(append ? "append" : "rewrite");
+    VirtualConsole vc;
+    vc.disk.files["k.dat"] = "aaa";
+    OtherProgram importer(vc.disk, "k.dat");
+    StartImport(vc.disk, importer);
+    RecordFile mine;
+    mine.Bind("k.dat");
+    ASSERT_EQ(mine.OpenRecordFile(3), 0);
+    EXPECT_EQ(mine.RecordCount(), 1);  // while the import runs, the file as it was
+    importer.file->Unlock(0, 0);       // killed: its lock goes, its record stays
+    EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaabbbcc");
+    if (append) {
+      EXPECT_TRUE(mine.AppendRecord("ddd"));
+      EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaaddd");
+    } else {
+      EXPECT_EQ(mine.RewriteRecord(1, "bbb", "BBB"), RecordFile::Rewrite::kChanged);
+      EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaa");
+    }
+    EXPECT_FALSE(vc.disk.Exists("k.dat.rollback"));
+  }
+}
+
+TEST(RecordFile, OpeningPutsBackAnImportThatNoLongerRuns) {
+  for (const bool for_reading : {true, false}) {
+    VirtualConsole vc;
+    vc.disk.files["k.dat"] = "aaa";
+    OtherProgram importer(vc.disk, "k.dat");
+    StartImport(vc.disk, importer);
+    importer.file->Unlock(0, 0);
+    RecordFile f;
+    f.Bind("k.dat");
+    ASSERT_EQ(for_reading ? f.OpenRecordFileForReading(3) : f.OpenRecordFile(3), 0);
+    EXPECT_EQ(f.RecordCount(), 1);
+    EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaa");
+    EXPECT_FALSE(vc.disk.Exists("k.dat.rollback"));
+  }
 }
 
 TEST(RecordFile, RewriteReplacesOnlyTheRecordThatStillHoldsWhatWasRead) {

@@ -231,6 +231,12 @@ DiskError MemoryDisk::CreateExactly(const std::string& key, std::unique_ptr<Disk
   return {};
 }
 
+DiskError MemoryDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                                   bool* created) {
+  *created = IsPlainFileName(name) && !Exists(std::string(name));
+  return *created ? Create(name, file) : Open(name, /*writable=*/true, file);
+}
+
 // The entry for a name that stops leading to its file, which so loses its
 // last name: its bytes are kept for a power cut that undoes the change.
 MemoryDisk::NameChange::Entry MemoryDisk::LosesName(const std::string& name) {

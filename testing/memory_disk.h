@@ -70,6 +70,8 @@ class MemoryDisk : public Disk {
 
   DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) override;
   DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) override;
+  DiskError OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                         bool* created) override;
   DiskError Remove(std::string_view name) override;
   DiskError Rename(std::string_view from, std::string_view to) override;
   // The first free name of `prefix`, `prefix`.1, `prefix`.2, ...; a

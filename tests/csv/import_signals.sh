@@ -1,0 +1,118 @@
+# Signals during a real import of 1,000,000 rows: Ctrl-C, TERM and HUP put
+# the card file back as it was and say so; after SIGKILL the next vimo-csv,
+# or vimo, that opens the file puts it back through the rollback record.
+source "$(dirname "$0")/../e2e/lib.sh"
+csv=$(realpath "${2:?usage: $0 path/to/vimo path/to/vimo-csv}")
+cd "$E2E_DIR"
+
+LC_ALL=C awk 'BEGIN {
+  print "Navn,Felt2,Felt3,Nummer"
+  for (i = 0; i < 1000000; i++) printf "Kort %d,\"Gade %d, 2. th\",By,%d\n", i, i % 1000, i % 30000
+}' > big.csv
+head -n 500001 big.csv > first.csv
+tail -n +500002 big.csv > rest.csv
+for name in Første Anden Tredje; do e2e_add_card kunder.dat "$name" "Vej 1" "Ærø" 7; done
+cp kunder.dat before.dat
+size=$(stat -c %s before.dat)
+
+# Starts an import of big.csv whose input halts after half of it until the
+# file `go_on` appears, and waits until it has appended to the card file.
+start_import() {
+  rm -f go_on err
+  (
+    cat first.csv
+    while [[ ! -e go_on ]]; do sleep 0.05; done
+    cat rest.csv
+  ) | "$csv" import kunder.dat 2> err &
+  importer=$!
+  local i
+  for ((i = 0; i < 200; i++)); do
+    (($(stat -c %s kunder.dat) > size)) && break
+    sleep 0.05
+  done
+  (($(stat -c %s kunder.dat) > size)) || fail "the import appended nothing: $(cat err)"
+  [[ -e kunder.dat.rollback ]] || fail "no rollback record while the import runs"
+}
+# Waits for the import to end; its exit code goes to $code.
+end_import() {
+  code=0
+  wait "$importer" || code=$?
+  touch go_on
+  wait
+}
+expect_put_back() {
+  cmp -s kunder.dat before.dat || fail "$1: kunder.dat is $(stat -c %s kunder.dat) bytes, not $size"
+  [[ ! -e kunder.dat.rollback ]] || fail "$1: the rollback record was left"
+}
+
+for signal in INT TERM HUP; do
+  start_import
+  kill -s "$signal" "$importer"
+  end_import
+  [[ $code == 1 ]] || fail "SIG$signal: exit code $code"
+  [[ $(cat err) == "vimo-csv: kunder.dat: import afbrudt, intet tilføjet" ]] ||
+    fail "SIG$signal: '$(cat err)'"
+  expect_put_back "SIG$signal"
+done
+
+# Killed: the record stays, and the next vimo-csv puts the file back, here
+# an export, which shows the cards as they were.
+start_import
+kill -s KILL "$importer"
+end_import
+[[ -e kunder.dat.rollback ]] || fail "SIGKILL: no rollback record"
+"$csv" export kunder.dat > out.csv || fail "export after SIGKILL: exit code $?"
+[[ $(wc -l < out.csv) == 4 ]] || fail "export after SIGKILL: $(wc -l < out.csv) lines"
+expect_put_back "export after SIGKILL"
+# And an import, which then adds its own cards.
+start_import
+kill -s KILL "$importer"
+end_import
+printf 'Fjerde,a,b,4\n' | "$csv" import --no-header kunder.dat || fail "import after SIGKILL"
+[[ $(stat -c %s kunder.dat) == $((size + 95)) ]] || fail "import after SIGKILL: $(stat -c %s kunder.dat) bytes"
+cp before.dat kunder.dat
+
+# And vimo, when it opens the file to list it.
+start_import
+kill -s KILL "$importer"
+end_import
+e2e_start_at_menu
+e2e_keys 3
+e2e_wait_for "tast P eller S:"
+e2e_keys s
+e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+e2e_keys -l kunder
+e2e_keys Enter
+e2e_wait_for "Tryk på en tast for at forsætte.."
+e2e_screen | grep -qF "Tredje" || fail "the listing does not show the cards"
+e2e_screen | grep -qF "Kort 1" && fail "the listing shows cards of the killed import"
+expect_put_back "vimo after SIGKILL"
+e2e_keys x
+e2e_wait_for "Indtast ønske:"
+e2e_keys 8
+[[ $(e2e_wait_exit) == 0 ]] || fail "vimo did not end with 0"
+
+# A stop while the import waits for another program's lock ends the wait.
+if command -v python3 > /dev/null; then
+  rm -f go_on locked
+  python3 -c '
+import fcntl, os, time
+with open("kunder.dat", "ab") as f:
+    fcntl.lockf(f, fcntl.LOCK_EX)
+    open("locked", "w").close()
+    while not os.path.exists("go_on"): time.sleep(0.05)
+' &
+  for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
+  "$csv" import kunder.dat < first.csv 2> err &
+  importer=$!
+  sleep 0.3
+  t0=$(date +%s%N)
+  kill -s INT "$importer"
+  end_import
+  ms=$((($(date +%s%N) - t0) / 1000000))
+  [[ $code == 1 && $(cat err) == "vimo-csv: kunder.dat: import afbrudt, intet tilføjet" ]] ||
+    fail "Ctrl-C during the lock wait: exit code $code, '$(cat err)'"
+  ((ms < 2000)) || fail "Ctrl-C during the lock wait took $ms ms"
+  expect_put_back "Ctrl-C during the lock wait"
+fi
+echo "import signals: all checks passed"

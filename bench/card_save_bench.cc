@@ -73,6 +73,10 @@ class UnsyncedDisk : public Disk {
   DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) override {
     return Wrap(disk_.Create(name, file), file);
   }
+  DiskError OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                         bool* created) override {
+    return Wrap(disk_.OpenOrCreate(name, file, created), file);
+  }
   DiskError Remove(std::string_view name) override { return disk_.Remove(name); }
   DiskError Rename(std::string_view from, std::string_view to) override {
     return disk_.Rename(from, to);

@@ -25,7 +25,7 @@ struct CardFileCommand {
   CardLabels labels;  // for the header and the messages
   // How long to wait for a lock another program holds.
   int64_t wait_ms = 10000;
-  const WaitClock* clock = &SystemWaitClock();
+  WaitClock* clock = &SystemWaitClock();
   // Whether a stop was asked for (StopRequested, in the program).
   std::function<bool()> stop_requested = [] { return false; };
   SayLine say;

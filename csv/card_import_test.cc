@@ -76,13 +76,19 @@ class Input : public ByteInput {
 // A clock of its own: time passes only in its waits, each of which runs
 // `on_wait`.
 struct TestClock {
+  struct Clock : WaitClock {
+    explicit Clock(TestClock& owner) : owner(owner) {}
+    int64_t NowMs() override { return owner.now; }
+    int Poll(pollfd*, size_t, int timeout_ms) override {
+      owner.now += timeout_ms;
+      if (owner.on_wait) owner.on_wait();
+      return 0;
+    }
+    TestClock& owner;
+  };
   int64_t now = 0;
   std::function<void()> on_wait;
-  WaitClock clock = {[this] { return now; },
-                     [this](int ms) {
-                       now += ms;
-                       if (on_wait) on_wait();
-                     }};
+  Clock clock{*this};
 };
 
 struct Output : ByteOutput {

@@ -55,8 +55,9 @@ DiskError Names(const RollbackRecord& record, DiskFile& file, bool* names) {
 }  // namespace
 
 std::string RollbackRecordName(Disk& disk, std::string_view card_file) {
-  (void)disk;  // the card file's name is taken as it is given
-  return std::string(card_file) + ".rollback";
+  // After the card file as it is spelt on the disk (KUNDER.DAT.rollback), so
+  // that every program finds it whatever case it was given the name in.
+  return disk.NameOnDisk(card_file) + ".rollback";
 }
 
 std::string EncodeRollbackRecord(const RollbackRecord& record) {

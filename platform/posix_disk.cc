@@ -262,11 +262,12 @@ DiskError PosixDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFil
                                   bool* created) {
   // A file removed between the two opens is created again.
   for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string on_disk = NameOnDisk(name);
     bool exists = false;
-    const DiskError error = OpenWith(name, O_RDWR | O_CREAT | O_EXCL, file, &exists);
+    const DiskError error = OpenWith(on_disk, O_RDWR | O_CREAT | O_EXCL, file, &exists);
     *created = !error;
     if (!exists) return error;
-    const DiskError opened = OpenWith(name, O_RDWR, file);
+    const DiskError opened = OpenWith(on_disk, O_RDWR, file);
     if (opened != kFileNotFound) return opened;
   }
   return kFileNotFound;

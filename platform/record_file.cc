@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/lock_wait.h"
 #include "platform/import_rollback.h"
+#include "platform/lock_wait.h"
 #include "platform/platform.h"
 #include "platform/record_append.h"
 #include "platform/run_error.h"

@@ -69,12 +69,27 @@ bool WaitMsUnlessStopped(int ms) {
   return !g_stop_requested;
 }
 
-const WaitClock& StopAwareWaitClock() {
-  static int64_t leaps = 0;
-  static const WaitClock clock = {
-      [] { return StopRequested() ? (int64_t{1} << 60) + (++leaps << 40) : MonotonicNowMs(); },
-      [](int ms) { WaitMsUnlessStopped(ms); },
-  };
+namespace {
+
+class StopAwareClock : public WaitClock {
+ public:
+  int64_t NowMs() override {
+    return StopRequested() ? (int64_t{1} << 60) + (++leaps_ << 40) : MonotonicNowMs();
+  }
+  // Only a plain wait: the locks are tried between the waits.
+  int Poll(pollfd*, size_t, int timeout_ms) override {
+    WaitMsUnlessStopped(timeout_ms);
+    return 0;
+  }
+
+ private:
+  int64_t leaps_ = 0;
+};
+
+}  // namespace
+
+WaitClock& StopAwareWaitClock() {
+  static StopAwareClock clock;
   return clock;
 }
 

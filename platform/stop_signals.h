@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/lock_wait.h"
+#include "platform/wait_clock.h"
 
 namespace vimo {
 
@@ -29,8 +29,8 @@ int64_t MonotonicNowMs();
 // The clock for LockWithin in a program that holds the stop signals: its
 // waits end at a stop signal, after which its time leaps past any
 // deadline, so the wait for the lock ends at once (the caller then finds
-// StopRequested).
-const WaitClock& StopAwareWaitClock();
+// StopRequested). Its Poll is a wait only: it looks at no descriptors.
+WaitClock& StopAwareWaitClock();
 
 }  // namespace vimo
 

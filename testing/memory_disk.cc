@@ -233,8 +233,9 @@ DiskError MemoryDisk::CreateExactly(const std::string& key, std::unique_ptr<Disk
 
 DiskError MemoryDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
                                    bool* created) {
-  *created = IsPlainFileName(name) && !Exists(std::string(name));
-  return *created ? Create(name, file) : Open(name, /*writable=*/true, file);
+  const std::string key = NameOnDisk(name);
+  *created = IsPlainFileName(key) && !Exists(key);
+  return *created ? Create(key, file) : Open(key, /*writable=*/true, file);
 }
 
 // The entry for a name that stops leading to its file, which so loses its

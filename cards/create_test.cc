@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/console.h"
+#include "platform/import_rollback.h"
 #include "shell/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
@@ -29,6 +32,20 @@ TEST_F(CreateTest, WarningAnswersNLeaveTheFileAndOthersEmptyIt) {
     EXPECT_EQ(vc.disk.Bytes("kort.dat"), empties ? "" : old) << answer;
     EXPECT_FALSE(State.CardFile.IsOpen());
   }
+}
+
+// An import that was cut off left its rollback record: emptying the file
+// puts it back first, so the record cannot later cut off the new cards.
+TEST_F(CreateTest, EmptyingTheFileRemovesALeftRollbackRecord) {
+  vc.disk.files["kort.dat"] = CardBytes({"gammel", "x", "y", 1});
+  std::unique_ptr<DiskFile> file;
+  ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &file));
+  ASSERT_FALSE(MakeRollbackRecord(vc.disk, "kort.dat", *file, 0));
+  file.reset();
+  vc.Line("kort").Line("j").Line("a").Line("b").Line("c").Line("1").Line("!!!");
+  ASSERT_FALSE(vc.Run(CreateCommand).script_exhausted);
+  EXPECT_FALSE(vc.disk.Exists("kort.dat.rollback"));
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardBytes({"a", "b", "c", 1}));
 }
 
 TEST_F(CreateTest, WarningScreen) {

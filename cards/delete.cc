@@ -53,6 +53,8 @@ void DeleteCardFile() {
   const uint8_t answer = ReadAnswer();
   if (answer != 'j' && answer != 'J') return;
   if (const DiskError error = RemoveFile(file_name)) RunError(error, "sletning af", file_name);
+  // Gone for good: a power cut does not bring it back.
+  if (const DiskError error = SyncDirectory()) RunError(error, "sletning af", file_name);
 }
 
 }  // namespace vimo

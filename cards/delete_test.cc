@@ -40,6 +40,9 @@ TEST_F(DeleteTest, OnlyJDeletes) {
   vc.Line("kort").Line("J");
   ASSERT_FALSE(vc.Run(DeleteCardFile).script_exhausted);
   EXPECT_FALSE(vc.disk.Exists("kort.dat"));
+  // Deleted for good: no power cut brings it back.
+  for (size_t n = 0; n < vc.disk.PowerCutOutcomes(); ++n)
+    EXPECT_EQ(vc.disk.FilesAfterPowerCut(n).count("kort.dat"), 0u) << n;
 }
 
 TEST_F(DeleteTest, Question) {

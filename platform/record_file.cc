@@ -50,7 +50,7 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   std::unique_ptr<DiskFile> file;
   DiskError error;
   switch (mode) {
-    case Mode::kCreate: error = disk.Create(name_, &file); break;
+    case Mode::kCreate: error = CreateEmpty(disk, &file); break;
     case Mode::kTemporary: error = disk.CreateTemporary(std::string(name_), &name_, &file); break;
     default: error = disk.Open(name_, mode == Mode::kReadWrite, &file); break;
   }
@@ -73,6 +73,19 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   position_ = 0;
   size_ = size;
   return {};
+}
+
+// Opens or creates the file and empties it under the whole-file write lock,
+// so that no program is in the middle of adding to it (an import that
+// another program runs is waited for, or put back first when it was cut
+// off: its rollback record must not outlive the cards it counted).
+DiskError RecordFile::CreateEmpty(Disk& disk, std::unique_ptr<DiskFile>* file) {
+  bool created = false;
+  if (const DiskError error = disk.OpenOrCreate(name_, file, &created)) return error;
+  const RangeLock lock(**file, 0, 0, /*exclusive=*/true);
+  DiskError error = RollBackInterruptedImport(disk, name_, **file);
+  if (!error) error = (*file)->Truncate(0);
+  return error;
 }
 
 DiskError RecordFile::OpenRecordFile(int record_size) {

@@ -49,9 +49,10 @@ class RecordFile {
   DiskError OpenRecordFile(int record_size);
   // Opens the existing file for reading only, like OpenRecordFile.
   DiskError OpenRecordFileForReading(int record_size);
-  // Creates the file empty (an existing file is emptied), like OpenRecordFile,
-  // and makes that durable: the file and the directory are synced (a failure
-  // to sync ends the run).
+  // Creates the file empty (an existing file is emptied, once no other
+  // program holds a lock on it: waited for as WaitForLock does), like
+  // OpenRecordFile, and makes that durable: the file and the directory are
+  // synced (a failure to sync ends the run).
   DiskError CreateRecordFile(int record_size);
   // Creates a new temporary file (Disk::CreateTemporary) and binds the
   // handle to its name, like CreateRecordFile.
@@ -119,6 +120,7 @@ class RecordFile {
  private:
   enum class Mode { kRead, kReadWrite, kCreate, kTemporary };
   DiskError OpenWith(Mode mode, int record_size);
+  DiskError CreateEmpty(Disk& disk, std::unique_ptr<DiskFile>* file);
   void ReadAhead(void* record);
   bool FillReadAhead();
   void KeepInReadAhead(uint64_t at, const void* bytes, size_t n);

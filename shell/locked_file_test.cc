@@ -126,6 +126,9 @@ TEST(LockedFile, EachCommandWaitsForTheLocksThatStandInItsWay) {
        true,
        CardFileBytes(
            {{"Gammel", "Vej", "By", 1}, {"Ældre", "Sti", "By", 9}, {"Ny", "Gade", "By", 3}})},
+      {"creating, a shared lock: emptied only once it goes", kShared,
+       [](VirtualConsole& c) { c.Key('1').Line("kort").Line("j").Idle(5000).Line("!!!"); }, true,
+       ""},
       {"finding, a write lock on another card",
        {"", 2 * kCardSize, kCardSize, true},
        [](VirtualConsole& c) {

@@ -170,27 +170,25 @@ TEST(NameOnDisk, PosixDiskTakesOnlyRegularFilesItCanName) {
   EXPECT_EQ(disk.NameOnDisk("a/b"), "a/b");
 }
 
-// A path of a command line: the last part is found regardless of case, in
-// the directory the path names; the directories are taken as given.
-TEST(NameOnDisk, PathOnDiskResolvesTheLastPart) {
+// A disk made for another directory (a card file path of vimo-csv's
+// command line) finds its names regardless of case there, not here.
+TEST(NameOnDisk, ADiskOfAnotherDirectoryLooksThere) {
   const ScratchDirectory dir;
   ASSERT_EQ(::mkdir("sub", 0755), 0);
-  ScratchDirectory::Put("sub/KUNDER.DAT", "");
+  ScratchDirectory::Put("sub/KUNDER.DAT", "kort");
   ScratchDirectory::Put("DESIGN.002", "");
-  const struct {
-    std::string given, found;
-  } cases[] = {
-      {"sub/kunder.dat", "sub/KUNDER.DAT"},
-      {"./sub/Kunder.Dat", "./sub/KUNDER.DAT"},
-      {dir.path() + "/sub/kunder.dat", dir.path() + "/sub/KUNDER.DAT"},
-      {"SUB/kunder.dat", "SUB/kunder.dat"},
-      {"design.002", "DESIGN.002"},
-      {"sub/design.002", "sub/design.002"},
-      {"nothing/kunder.dat", "nothing/kunder.dat"},
-      {"sub/", "sub/"},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(PathOnDisk(c.given), c.found) << c.given;
+  for (const std::string& directory :
+       {std::string("sub"), std::string("./sub/"), dir.path() + "/sub"}) {
+    SCOPED_TRACE(directory);
+    PosixDisk disk(directory);
+    EXPECT_EQ(disk.NameOnDisk("kunder.dat"), "KUNDER.DAT");
+    EXPECT_EQ(disk.NameOnDisk("design.002"), "design.002");
+    std::unique_ptr<DiskFile> file;
+    ASSERT_FALSE(disk.Open("Kunder.Dat", /*writable=*/false, &file));
+    uint64_t size = 0;
+    EXPECT_FALSE(file->Size(&size));
+    EXPECT_EQ(size, 4u);
+  }
 }
 
 }  // namespace

@@ -390,17 +390,4 @@ std::string PosixDisk::NameOnDisk(std::string_view name) {
   return found == path ? std::string(name) : FileNameToCp865(found);
 }
 
-std::string PathOnDisk(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  const size_t base_at = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string base(path.substr(base_at));
-  if (!IsPlainFileName(base)) return std::string(path);
-  const std::string dir = base_at == 0 ? "." : std::string(path.substr(0, base_at));
-  const int dir_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return std::string(path);
-  std::string found = std::string(path.substr(0, base_at)) + CaseVariantIn(dir_fd, base);
-  ::close(dir_fd);
-  return found;
-}
-
 }  // namespace vimo

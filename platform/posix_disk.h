@@ -55,10 +55,6 @@ class PosixDisk : public Disk {
   DiskError open_error_;
 };
 
-// A path as a command line gives it (UTF-8): the same path with its last
-// part resolved in its directory as Disk::NameOnDisk resolves a name.
-std::string PathOnDisk(std::string_view path);
-
 }  // namespace vimo
 
 #endif  // VIMO_PLATFORM_POSIX_DISK_H_

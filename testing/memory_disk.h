@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ class MemoryDisk : public Disk {
   std::vector<Lock>& locks() { return locks_; }
   // The names with a handle open on them.
   std::multiset<std::string>& open_names() { return open_names_; }
+  // Held by each read, which may come from several threads at once.
+  std::mutex& read_mutex() { return read_mutex_; }
 
  private:
   std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
@@ -83,6 +86,7 @@ class MemoryDisk : public Disk {
   uint64_t next_id_ = 1;
   std::vector<Lock> locks_;
   std::multiset<std::string> open_names_;
+  std::mutex read_mutex_;
 };
 
 }  // namespace vimo

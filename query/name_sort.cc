@@ -400,11 +400,12 @@ void SortedNames::Plan(Workers& workers) {
     // Each part's places follow those of the part before it.
     for (size_t p = 0; p < parts_; ++p) {
       Places* const places = places_ + p * stride_;
+      const Places* const before = p == 0 ? nullptr : places - stride_;
       const uint32_t* const counts = Counts(p);
       ForKeys(begin, end, [&](size_t key, size_t) {
         const uint32_t slot = run_slot_[key];
         if (slot == used_) return;
-        const uint32_t start = p == 0 ? runs_[slot].start : places[slot - stride_].end;
+        const uint32_t start = before ? before[slot].end : runs_[slot].start;
         places[slot] = {start, start + counts[key]};
       });
     }

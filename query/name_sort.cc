@@ -192,7 +192,10 @@ bool SortedNames::Reserve(uint64_t count, size_t parts) {
   if (count > std::numeric_limits<uint32_t>::max()) return false;
   const uint64_t entry_bytes = EntryBytes(count);
   const uint64_t area_bytes = AreaBytes(count, parts_);
-  if (!block_.Allocate(entry_bytes + area_bytes)) return false;
+  // Large pages cost fewer faults to one thread that touches them all, but
+  // the system may have to gather each first, and threads that touch at
+  // once wait on each other for that; small ones are at hand.
+  if (!block_.Allocate(entry_bytes + area_bytes, /*large_pages=*/parts_ == 1)) return false;
   // The plan's tables are used in small parts only.
   if (!plan_block_.Allocate(BytesFor(count, parts_) - entry_bytes - area_bytes,
                             /*large_pages=*/false)) {
@@ -342,6 +345,13 @@ void SortedNames::ForKeys(size_t begin, size_t end, Take take) const {
 
 void SortedNames::Count(size_t part, uint64_t first, const char* cards, size_t n) {
   uint32_t* const counts = Counts(part);
+  // The whole table resident at once: Plan reads all of it, and a page
+  // read before it is written costs the sort that writes it later a fault
+  // that stops every thread.
+  if (counted_[part] == 0)
+    block_.Touch(static_cast<size_t>(reinterpret_cast<unsigned char*>(counts) -
+                                     static_cast<unsigned char*>(block_.data())),
+                 keys_ * sizeof(uint32_t));
   if (split_.empty()) {
     for (size_t i = 0; i < n; ++i) ++counts[RunOf(cards + i * kCardSize)];
   } else {

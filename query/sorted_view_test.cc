@@ -209,8 +209,8 @@ TEST(SortedView, AFileChangedWhileReadIsARunErrorInAnyNumberOfParts) {
       SCOPED_TRACE(parts);
       VirtualConsole vc;
       InstallDesignFiles(vc.disk);
-      std::vector<TestCard> cards;
-      for (int i = 0; i < 200; ++i) cards.push_back({"Navn " + std::to_string(i % 50)});
+      std::vector<TestCard> cards(200);
+      for (int i = 0; i < 200; ++i) cards[i].name = "Navn " + std::to_string(i % 50);
       vc.disk.files["kort.dat"] = CardFileBytes(cards, kRemnantPadding);
       // Each part reads its share of so small a file at once: the first
       // `parts` reads count the names.

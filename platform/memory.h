@@ -13,9 +13,9 @@ namespace vimo {
 void ReleaseFreeMemory();
 
 // A large block of memory taken straight from the system and given back to
-// it when destroyed, in large pages where the system has them (unless told
-// otherwise, for a block only sparsely used), so that filling it costs few
-// page faults. Its bytes are zero until written.
+// it when destroyed, in large pages where the system has them unless told
+// otherwise, so that filling it costs few page faults. Its bytes are zero
+// until written.
 class LargeBlock {
  public:
   LargeBlock() = default;

@@ -79,8 +79,8 @@ class RecordFile {
   // the records, how many)` on its own thread. A shared lock on the records
   // is held for the pass, taken and released on the calling thread. The
   // position moves after the records. Returns none; the error of a read
-  // that failed (of the first part to fail); or kDiskReadError when the
-  // file ends before the records do (another program has cut it).
+  // that failed (of the lowest part, when several do); or kDiskReadError
+  // when the file ends before the records do (another program has cut it).
   using TakeRecords =
       std::function<void(size_t part, uint64_t first, const char* records, size_t n)>;
   DiskError ReadInParallel(Workers& workers, size_t parts, uint64_t count, const TakeRecords& take);

@@ -81,6 +81,14 @@ double StatusMb(const char* field) {
   return -1;
 }
 
+// The load average of the last minute, as uptime shows it.
+double LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");
+  double load = -1;
+  loadavg >> load;
+  return load;
+}
+
 // Makes the peak resident memory start again from what is resident now.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -272,6 +280,7 @@ void SideBySide(benchmark::State& state, const Tools& tools,
   state.counters["peak_MB"] = peak;
   state.counters["peak_per_file"] = peak / (static_cast<double>(files.bytes) / (1 << 20));
   state.counters["after_per_before"] = Median(after_ratios);
+  state.counters["load"] = LoadAverage();
 }
 
 Tools Cat(const Files& files) { return {{"cat", {"cat", files.Path("kort.dat")}}}; }
@@ -305,6 +314,51 @@ void SortedViewFirstPage(benchmark::State& state) {
       state, tools, [](VirtualConsole&) {}, SortedView);
 }
 
+// The sorted view's steps, each timed alone, in `state.range(1)` parts (0:
+// as many as the view itself takes): the start (the room and the threads),
+// the pass that counts the names, the plan and the pass that places them,
+// the sort, and the first page. Medians of five runs.
+void SortedViewPhases(benchmark::State& state) {
+  const Files& files = FilesFor(state.range(0));
+  std::filesystem::current_path(files.dir);
+  const auto parts = static_cast<size_t>(state.range(1));
+  std::map<std::string, std::vector<double>> phases;
+  size_t parts_taken = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kRuns; ++i) {
+      std::vector<std::pair<const char*, std::chrono::steady_clock::time_point>> marks;
+      const auto mark = [&](const char* phase) {
+        marks.emplace_back(phase, std::chrono::steady_clock::now());
+      };
+      const CommandRun run = RunCommand([](VirtualConsole&) {},
+                                        [&] {
+                                          mark("");
+                                          NameLoad load(parts);
+                                          parts_taken = load.names().parts();
+                                          mark("start");
+                                          load.CountNames();
+                                          mark("count");
+                                          load.PlaceNames();
+                                          mark("place");
+                                          load.SortNames();
+                                          mark("sort");
+                                          ShowSortedNames(load.names());
+                                        });
+      if (run.seconds < 0) {
+        state.SkipWithError("the command did not stop at its first wait");
+        return;
+      }
+      for (size_t m = 1; m < marks.size(); ++m)
+        phases[marks[m].first].push_back(Seconds(marks[m].second - marks[m - 1].second));
+      phases["all"].push_back(run.seconds);
+    }
+    state.SetIterationTime(Median(phases["all"]));
+  }
+  for (const auto& [name, seconds] : phases) state.counters[name + "_ms"] = Median(seconds) * 1000;
+  state.counters["parts"] = static_cast<double>(parts_taken);
+  state.counters["load"] = LoadAverage();
+}
+
 void ScreenListingFirstPage(benchmark::State& state) {
   SideBySide(
       state, Cat(FilesFor(state.range(0))), [](VirtualConsole&) {}, ListToScreen);
@@ -334,6 +388,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
 void RegisterAll() {
   for (const int64_t cards : {1'000, 100'000, 1'000'000, 10'000'000}) {
     Sizes(benchmark::RegisterBenchmark("SortedViewFirstPage", SortedViewFirstPage)->Arg(cards));
+    Sizes(benchmark::RegisterBenchmark("SortedViewPhases", SortedViewPhases)
+              ->Args({cards, 1})
+              ->Args({cards, 0}));
     Sizes(
         benchmark::RegisterBenchmark("ScreenListingFirstPage", ScreenListingFirstPage)->Arg(cards));
     Sizes(benchmark::RegisterBenchmark("FindLastCard", FindLastCard)->Arg(cards));

@@ -45,7 +45,8 @@ class [[nodiscard]] DiskError {
 class DiskFile {
  public:
   virtual ~DiskFile() = default;
-  // Reads up to `n` bytes at `offset`; `*got` is how many were read.
+  // Reads up to `n` bytes at `offset`; `*got` is how many were read. Several
+  // threads may read at once while nothing else is called on the file.
   virtual DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) = 0;
   // Writes all `n` bytes at `offset`; anything less is a failure.
   virtual DiskError WriteAt(uint64_t offset, const char* data, size_t n) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/import_rollback.h"
 #include "platform/lock_wait.h"
@@ -159,6 +160,61 @@ size_t RecordFile::PeekRecords(const char** records) {
   const uint64_t in_buffer = buffer_start_ + buffer_size_ - position_;
   *records = buffer_.get() + (position_ - buffer_start_);
   return static_cast<size_t>(std::min(in_buffer, size_ - position_) / need);
+}
+
+DiskError RecordFile::ReadInParallel(Workers& workers, size_t parts, uint64_t count,
+                                     const TakeRecords& take) {
+  RequireOpen("læsning af");
+  if (count == 0 || parts == 0) return {};
+  const auto record = static_cast<size_t>(record_size_);
+  const uint64_t first_byte = position_;
+  // Pieces of the size of the read-ahead, smaller when many parts read at
+  // once, so that all of them together stay within the CPU's cache.
+  const size_t piece = std::max<size_t>(
+      std::min(kReadAhead, kReadAhead * 4 / parts) / kReadAlignment * kReadAlignment,
+      std::max<size_t>(16 * kReadAlignment, 2 * record));
+  const auto buffers = std::make_unique_for_overwrite<char[]>(piece * parts);
+  std::vector<DiskError> errors(parts);
+  DiskFile& file = *file_;
+  {
+    // Shared: waits while another program writes a record among them.
+    const RangeLock lock(file, first_byte, count * record, /*exclusive=*/false);
+    workers.Run(parts, [&](size_t p) {
+      char* const buffer = buffers.get() + p * piece;
+      const uint64_t begin = count * p / parts, end = count * (p + 1) / parts;
+      uint64_t at = first_byte + begin * record;  // the next byte to read
+      const uint64_t stop = first_byte + end * record;
+      uint64_t next_record = begin;
+      size_t kept = 0;  // bytes of a record begun in the last piece
+      while (at < stop) {
+        // Reads end at multiples of kReadAlignment, so all but a part's
+        // first begin there as well.
+        uint64_t until = std::min(stop, (at + piece - kept) / kReadAlignment * kReadAlignment);
+        if (until <= at) until = std::min(stop, at + piece - kept);
+        size_t got = 0;
+        const auto want = static_cast<size_t>(until - at);
+        if (const DiskError error = file.ReadAt(at, buffer + kept, want, &got)) {
+          errors[p] = error;
+          return;
+        }
+        const size_t held = kept + got;
+        const size_t n = held / record;
+        if (n > 0) take(p, next_record, buffer, n);
+        next_record += n;
+        kept = held - n * record;
+        std::memmove(buffer, buffer + n * record, kept);
+        at += got;
+        if (got < want) {
+          errors[p] = kDiskReadError;  // the file ends sooner
+          return;
+        }
+      }
+    });
+  }
+  position_ = first_byte + count * record;
+  for (const DiskError error : errors)
+    if (error) return error;
+  return {};
 }
 
 // The bytes written at `at` replace the read-ahead's copy of them, so the

@@ -24,11 +24,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/disk.h"
+#include "platform/workers.h"
 
 namespace vimo {
 
@@ -79,6 +81,18 @@ class RecordFile {
   size_t PeekRecords(const char** records);
   // Moves the position on by `n` records.
   void SkipRecords(size_t n) { position_ += n * static_cast<uint64_t>(record_size_); }
+  // Reads the `count` records from the position on in `parts` parts at once
+  // on `workers`: part p reads records count * p / parts up to
+  // count * (p + 1) / parts of them, in order, and gives each piece it has
+  // read to `take(p, the piece's first record counted from the position,
+  // the records, how many)` on its own thread. A shared lock on the records
+  // is held for the pass, taken and released on the calling thread. The
+  // position moves after the records. Returns none; the error of a read
+  // that failed (of the lowest part, when several do); or kDiskReadError
+  // when the file ends before the records do (another program has cut it).
+  using TakeRecords =
+      std::function<void(size_t part, uint64_t first, const char* records, size_t n)>;
+  DiskError ReadInParallel(Workers& workers, size_t parts, uint64_t count, const TakeRecords& take);
   // Writes the record at the position and advances. A write that fails
   // leaves the file as long as it was before (and ends the run).
   void WriteRecord(const void* record);

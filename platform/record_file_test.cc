@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/import_rollback.h"
 #include "platform/run_error.h"
@@ -352,6 +355,52 @@ TEST(RecordFile, PeekedRecordsAreTheRecordsReadOneByOne) {
   EXPECT_EQ(read, data.substr(0, data.size() / 7 * 7));
   EXPECT_EQ(f.PeekRecords(&records), 0u);
   EXPECT_LE(vc.disk.reads["big.dat"].size(), 2 * (data.size() / (256 * 1024) + 1));
+}
+
+// Parts at once, from a position that is not the first record: each part
+// its share of the records, in order, each byte read once; the records under
+// one shared lock for the pass; the position after them.
+TEST(RecordFile, ReadInParallelGivesEachPartItsRecordsInOrder) {
+  std::string data;
+  for (int i = 0; i < 2'000'000; ++i) data += static_cast<char>('a' + i % 26);
+  struct Case {
+    uint64_t count;
+    size_t parts;
+  };
+  for (const Case c : {Case{0, 3}, Case{5, 1}, Case{5, 8}, Case{20'000, 3}, Case{280'000, 15}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " records, " << c.parts << " parts");
+    VirtualConsole vc;
+    vc.disk.files["big.dat"] = data;
+    RecordFile f;
+    f.Bind("big.dat");
+    ASSERT_EQ(f.OpenRecordFile(7), 0);
+    f.SeekRecord(3);
+    Workers workers(c.parts);
+    std::vector<std::string> got(c.parts);
+    std::vector<uint64_t> next(c.parts);
+    for (size_t p = 0; p < c.parts; ++p) next[p] = c.count * p / c.parts;
+    std::atomic<bool> in_order{true}, locked{true};
+    const DiskError error = f.ReadInParallel(
+        workers, c.parts, c.count, [&](size_t p, uint64_t first, const char* records, size_t n) {
+          if (first != next[p]) in_order = false;
+          next[p] = first + n;
+          got[p].append(records, n * 7);
+          if (vc.disk.locks().size() != 1 || vc.disk.locks()[0].exclusive) locked = false;
+        });
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(in_order);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(vc.disk.locks().empty());
+    for (size_t p = 0; p < c.parts; ++p) {
+      const uint64_t begin = c.count * p / c.parts, end = c.count * (p + 1) / c.parts;
+      EXPECT_EQ(next[p], end) << p;
+      EXPECT_EQ(got[p], data.substr((3 + begin) * 7, (end - begin) * 7)) << p;
+    }
+    EXPECT_EQ(f.RecordPosition(), 3 + static_cast<int64_t>(c.count));
+    uint64_t at = 0;
+    for (const size_t n : vc.disk.reads["big.dat"]) at += n;
+    EXPECT_EQ(at, c.count * 7);  // each byte read once
+  }
 }
 
 TEST(RecordFile, AWrittenRecordKeepsTheReadAheadValid) {

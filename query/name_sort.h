@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/memory.h"
+#include "platform/workers.h"
 #include "records/card_record.h"
 
 namespace vimo {
@@ -17,33 +19,52 @@ namespace vimo {
 // 35 bytes a card (the name and its place in the file), taken at once for
 // the whole file, so that a file too large to sort is known before any work.
 //
-// The names are given twice, in file order: first to be counted by their
-// first two bytes, then to be put straight into the run of those two bytes.
-// The runs are then sorted one by one, each small enough to stay in the
-// CPU's cache, where moving names costs little.
+// The file is read in parts, each part on a thread of its own, twice: first
+// the names are counted by their first two bytes (their run), then each is
+// put straight into its run, each part into its own places in every run.
+// The runs are then sorted, by as many threads as there are parts, each run
+// small enough to stay in the CPU's cache where moving names costs little.
+// A run that a sample of the names shows to be large is counted and placed
+// in pieces: by the byte where its names begin to differ, when they agree
+// with the sample before it, else before or after all those. A large run
+// the sample missed is split when sorted, and its pieces shared out. The
+// order is the same for any number of parts and any sample.
 class SortedNames {
  public:
-  // The bytes Reserve takes for `count` names.
-  static uint64_t BytesFor(uint64_t count) {
-    return count * sizeof(Entry) + count / kSpareShare * sizeof(Entry) +
-           2 * sizeof(uint32_t) * kRuns;
-  }
+  // The bytes Reserve takes at most for `count` names read in `parts` parts.
+  static uint64_t BytesFor(uint64_t count, size_t parts);
 
-  // Takes room for `count` names, dropping any held. False when the memory
-  // cannot be had or the count is beyond what the order can number.
-  bool Reserve(uint64_t count);
-  // Counts the name of the next card, from the card's bytes as they stand
-  // in the file. Every card is counted before the first is added.
-  void Count(const char* card);
-  // Adds the name of the next card in file order. False when the card was
-  // not counted, as when the file changed since.
-  bool Add(const char* card);
+  // Takes room for `count` names read in `parts` parts (at least 1), dropping
+  // any held. False when the memory cannot be had or the count is beyond
+  // what the order can number.
+  bool Reserve(uint64_t count, size_t parts);
+  size_t parts() const { return parts_; }
+
+  // Learns from the `n` cards at `cards`, a sample spread over the file,
+  // which runs are large and the byte from which their names differ, to
+  // split them while counting. Before Count; optional.
+  void LearnFrom(const char* cards, size_t n);
+  // Counts the names of `n` cards of part `part`, the first of them card
+  // `first` of the file (counted from 0), from the cards' bytes as they
+  // stand in the file, and makes the room for their names resident. Parts
+  // may count at once on their own threads. Every card is counted before
+  // Plan.
+  void Count(size_t part, uint64_t first, const char* cards, size_t n);
+  // From the counts, where each part puts the names of each run.
+  void Plan(Workers& workers);
+  // Adds the names of `n` cards of part `part`, the first of them card
+  // `first`, each part the cards it counted. Parts may add at once. False,
+  // and the part adds no more, when a card's run holds no more places for
+  // the part: the file changed since it was counted.
+  bool Add(size_t part, uint64_t first, const char* cards, size_t n);
+  // Whether every card was added as it was counted.
+  bool Complete() const;
   // Puts the names in order: within each run a radix sort on their bytes,
   // in place, that passes over bytes all names of a run share at once.
-  void Sort();
+  void Sort(Workers& workers);
 
   size_t size() const { return size_; }
-  // The k-th name in order (in file order before Sort).
+  // The k-th name in order (once sorted).
   std::string_view Name(size_t k) const {
     return {reinterpret_cast<const char*>(entries_[k].name), entries_[k].name[30]};
   }
@@ -68,28 +89,78 @@ class SortedNames {
 
   // Runs by the first two bytes of the padded name.
   static constexpr size_t kRuns = 65536;
+  // At most this many runs split while counting, each into the names
+  // before those that agree with the sample, those by the byte that
+  // follows, and those after: keys from kRuns on, kPieces a run.
+  static constexpr size_t kMostSplit = 64;
+  static constexpr size_t kPieces = 258;
+  static constexpr size_t kMostKeys = kRuns + kMostSplit * kPieces;
+  struct SplitRun {
+    // The bytes from 2 up to `byte` of a padded name of the sample, as
+    // big-endian words, and the masks that keep those bytes of a name.
+    uint64_t want[4], mask[4];
+    size_t words;
+    size_t byte;  // the first in which the sample's names differ
+  };
   // The sort moves the names of a run through a spare block, when it can
-  // have one as large as the run, up to this share of all the names.
+  // have one as large as the run, up to this share of all the names between
+  // all threads.
   static constexpr size_t kSpareShare = 8;
   static size_t RunOf(const char* card);
+
+  // A key that holds names, in the order of the names: where its names
+  // begin, how many, and the byte before which they all agree. A part's
+  // places in a key: the next, and the end.
+  struct Run {
+    uint32_t start, count, byte;
+  };
+  struct Places {
+    uint32_t next, end;
+  };
+  static constexpr size_t kPlacesALine = 128 / sizeof(Places);
 
   static uint32_t IndexOf(const Entry& entry) {
     uint32_t index;
     std::memcpy(&index, entry.index, 4);
     return index;
   }
-  static bool Before(const Entry& a, const Entry& b, size_t byte);
-  void SortFrom(Entry* data, Entry* other, bool home, size_t n, size_t byte);
-  static void InPlace(Entry* first, size_t byte, size_t* head, const size_t* end);
+  class Sorter;
+  class Schedule;
 
-  LargeBlock block_, spare_block_;
+  static size_t AreaBytes(uint64_t count, size_t parts);
+  // The names a thread's spare block holds at most, and the fewest names of
+  // a run split while counting.
+  size_t SpareShare() const;
+  // A part's counts by key, until Plan; then the spare blocks of the sort.
+  uint32_t* Counts(size_t part) const { return reinterpret_cast<uint32_t*>(area_) + part * keys_; }
+  // The key of the name of `card`, of run `run`.
+  size_t KeyOf(size_t run, const char* card) const;
+  // Calls `take(key)` for each key of the runs [begin, end), in order.
+  template <typename Take>
+  void ForKeys(size_t begin, size_t end, Take take) const;
+
+  // The names; after them the area of Counts.
+  LargeBlock block_;
   Entry* entries_ = nullptr;
-  Entry* spare_ = nullptr;
-  size_t spare_capacity_ = 0;
-  // Per run: where its next name goes, and its count, then its end.
-  uint32_t* next_ = nullptr;
-  uint32_t* end_ = nullptr;
-  size_t counted_ = 0;
+  unsigned char* area_ = nullptr;
+  // The runs split while counting, by run (kNotSplit: none), and the keys.
+  static constexpr uint8_t kNotSplit = 0xFF;
+  std::vector<SplitRun> split_;
+  std::vector<uint8_t> split_of_;
+  size_t keys_ = kRuns;
+  // The plan: for each key its place in runs_ (used_ for a key no card
+  // counted in, whose places are none); runs_; each part's places.
+  LargeBlock plan_block_;
+  uint32_t* run_slot_ = nullptr;
+  Run* runs_ = nullptr;
+  Places* places_ = nullptr;
+  size_t used_ = 0;
+  size_t stride_ = 0;  // of each part's places
+  // Per part: whether a card found no place, and the cards counted and added.
+  std::vector<char> incomplete_;
+  std::vector<uint64_t> counted_, added_;
+  size_t parts_ = 1;
+  uint64_t count_ = 0;
   size_t size_ = 0;
 };
 

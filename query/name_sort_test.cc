@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -33,21 +34,46 @@ std::vector<CardRecord> RandomCards(size_t count, uint32_t seed) {
   return cards;
 }
 
-// The names of `cards` sorted by SortedNames, with their file positions.
-std::vector<std::pair<std::string, uint32_t>> Sorted(const std::vector<CardRecord>& cards) {
+using Order = std::vector<std::pair<std::string, uint32_t>>;
+
+// Counts or adds `cards` in `parts` parts at once, as the file is read: each
+// part its share of the cards in order, in pieces of up to 1000.
+template <typename Take>
+void InParts(Workers& workers, size_t parts, const std::vector<CardRecord>& cards, Take take) {
+  const auto* bytes = reinterpret_cast<const char*>(cards.data());
+  workers.Run(parts, [&](size_t p) {
+    const size_t end = cards.size() * (p + 1) / parts;
+    for (size_t first = cards.size() * p / parts; first < end; first += 1000)
+      take(p, first, bytes + first * kCardSize, std::min<size_t>(1000, end - first));
+  });
+}
+
+// The names of `cards` sorted by SortedNames in `parts` parts, having
+// learnt from `sample`, with their file positions.
+Order Sorted(const std::vector<CardRecord>& cards, size_t parts = 1,
+             const std::vector<CardRecord>& sample = {}) {
   SortedNames names;
-  EXPECT_TRUE(names.Reserve(cards.size()));
-  for (const CardRecord& card : cards) names.Count(reinterpret_cast<const char*>(&card));
-  for (const CardRecord& card : cards) EXPECT_TRUE(names.Add(reinterpret_cast<const char*>(&card)));
-  names.Sort();
-  std::vector<std::pair<std::string, uint32_t>> sorted;
+  EXPECT_TRUE(names.Reserve(cards.size(), parts));
+  names.LearnFrom(reinterpret_cast<const char*>(sample.data()), sample.size());
+  Workers workers(parts);
+  InParts(workers, parts, cards,
+          [&](size_t p, size_t first, const char* at, size_t n) { names.Count(p, first, at, n); });
+  names.Plan(workers);
+  std::atomic<bool> added{true};
+  InParts(workers, parts, cards, [&](size_t p, size_t first, const char* at, size_t n) {
+    if (!names.Add(p, first, at, n)) added = false;
+  });
+  EXPECT_TRUE(added);
+  EXPECT_TRUE(names.Complete());
+  names.Sort(workers);
+  Order sorted;
   for (size_t k = 0; k < names.size(); ++k)
     sorted.emplace_back(std::string(names.Name(k)), names.FileIndex(k));
   return sorted;
 }
 
-std::vector<std::pair<std::string, uint32_t>> StableSorted(const std::vector<CardRecord>& cards) {
-  std::vector<std::pair<std::string, uint32_t>> expected;
+Order StableSorted(const std::vector<CardRecord>& cards) {
+  Order expected;
   for (size_t i = 0; i < cards.size(); ++i)
     expected.emplace_back(std::string(cards[i].Name.View()), static_cast<uint32_t>(i));
   std::stable_sort(expected.begin(), expected.end(),
@@ -95,13 +121,131 @@ TEST(SortedNames, RunsLargerThanTheSpareBlockAndDeepInTheNames) {
   EXPECT_EQ(Sorted(cards), StableSorted(cards));
 }
 
+// Name sets that are hard on the split of the work between threads: all or
+// most names in one run of their first two bytes, and runs that go on
+// through every byte of the name.
+std::vector<CardRecord> CardsNamed(const std::vector<std::string>& names) {
+  std::vector<CardRecord> cards(names.size());
+  for (size_t i = 0; i < names.size(); ++i) cards[i].Name = names[i];
+  return cards;
+}
+
+std::vector<CardRecord> HardCards(const std::string& kind) {
+  std::mt19937 random(11);
+  std::vector<std::string> names;
+  if (kind == "one name") names.assign(10000, "Hansen, Bo");
+  if (kind == "empty names") names.assign(8000, "");
+  if (kind == "shared beginning") {
+    // One run, split by the first name's initial and then by the number.
+    for (int i = 0; i < 20000; ++i)
+      names.push_back("Jensen, " + std::string(1, static_cast<char>('A' + random() % 20)) + "nne " +
+                      std::to_string(random() % 2000));
+  }
+  if (kind == "a split at every byte") {
+    // At each byte, 40 names leave the others, which go on to the next.
+    for (size_t depth = 0; depth < 30; ++depth)
+      for (size_t i = 0; i < 40 + 200 * (depth % 3); ++i)
+        names.push_back("Je" + std::string(depth, 'a') + static_cast<char>('b' + random() % 3) +
+                        std::string(random() % 4, 'z'));
+  }
+  if (kind == "few runs of many sizes") {
+    const char* const beginnings[] = {"Ab", "Ab", "Ab", "Ab", "Ab", "Ab", "Ka", "Ka", "Zz", "Øs"};
+    for (int i = 0; i < 20000; ++i)
+      names.push_back(beginnings[random() % 10] + std::to_string(random() % 100000));
+  }
+  std::vector<CardRecord> cards = CardsNamed(names);
+  if (kind == "damaged lengths") {
+    // Length bytes beyond 30 (read as 30), and length 0 before bytes that
+    // are not blank.
+    cards = RandomCards(10000, 5);
+    for (size_t i = 0; i < cards.size(); ++i) {
+      if (i % 3 == 0) cards[i].Name.Length = static_cast<uint8_t>(31 + random() % 225);
+      if (i % 7 == 0) cards[i].Name.Length = 0;
+    }
+  }
+  if (kind == "random") cards = RandomCards(20000, 3);
+  return cards;
+}
+
+// Every 16th card, as the view samples a file; and cards unlike most of
+// the file, which split its runs where most of their names do not differ.
+std::vector<CardRecord> EverySixteenth(const std::vector<CardRecord>& cards) {
+  std::vector<CardRecord> sample;
+  for (size_t i = 0; i < cards.size(); i += 16) sample.push_back(cards[i]);
+  return sample;
+}
+std::vector<CardRecord> Misleading() {
+  std::vector<std::string> names;
+  for (const char* name : {"Jensen, Anne 1", "Jensen, Anne 2", "Jensen, Anne 2"})
+    names.insert(names.end(), 100, name);
+  for (const char* name : {"Hansen, Bo", "Hansen, Bo X"}) names.insert(names.end(), 100, name);
+  return CardsNamed(names);
+}
+
+TEST(SortedNames, TheSameOrderInAnyNumberOfPartsAndAnySample) {
+  for (const char* kind : {"one name", "empty names", "shared beginning", "a split at every byte",
+                           "few runs of many sizes", "damaged lengths", "random"}) {
+    SCOPED_TRACE(kind);
+    const std::vector<CardRecord> cards = HardCards(kind);
+    ASSERT_FALSE(cards.empty());
+    const Order one = Sorted(cards, 1);
+    ASSERT_EQ(one, StableSorted(cards));
+    for (const size_t parts : {1u, 2u, 3u, 8u, 15u}) {
+      SCOPED_TRACE(parts);
+      if (parts > 1) {
+        ASSERT_EQ(Sorted(cards, parts), one);
+      }
+      ASSERT_EQ(Sorted(cards, parts, EverySixteenth(cards)), one);
+      ASSERT_EQ(Sorted(cards, parts, Misleading()), one);
+    }
+  }
+}
+
+TEST(SortedNames, APartAddsNoCardItDidNotCount) {
+  // The cards read again differ from those counted: a name moved to a run
+  // that has places but none left for its part, to a run no card was
+  // counted in, and within its run.
+  const std::vector<CardRecord> counted =
+      CardsNamed({"Anne", "Bo", "Anne", "Carl", "Bo", "Dan", "Anne", "Bo"});
+  struct Case {
+    size_t card;
+    const char* name;
+    bool complete;
+  };
+  for (const Case c :
+       {Case{1, "Anders", false}, Case{1, "Xerxes", false}, Case{7, "Bodil", true}}) {
+    SCOPED_TRACE(c.name);
+    for (const size_t parts : {1u, 2u, 4u}) {
+      SCOPED_TRACE(parts);
+      std::vector<CardRecord> added = counted;
+      added[c.card].Name = c.name;
+      SortedNames names;
+      ASSERT_TRUE(names.Reserve(counted.size(), parts));
+      Workers workers(parts);
+      InParts(workers, parts, counted, [&](size_t p, size_t first, const char* at, size_t n) {
+        names.Count(p, first, at, n);
+      });
+      names.Plan(workers);
+      InParts(workers, parts, added, [&](size_t p, size_t first, const char* at, size_t n) {
+        names.Add(p, first, at, n);
+      });
+      EXPECT_EQ(names.Complete(), c.complete);
+    }
+  }
+}
+
 TEST(SortedNames, ReserveRefusesWhatCannotBeNumbered) {
   SortedNames names;
-  EXPECT_FALSE(names.Reserve(uint64_t{1} << 32));
+  EXPECT_FALSE(names.Reserve(uint64_t{1} << 32, 1));
   EXPECT_EQ(names.size(), 0u);
-  EXPECT_TRUE(names.Reserve(0));
-  names.Sort();
-  EXPECT_EQ(names.size(), 0u);
+  for (const size_t parts : {1u, 4u}) {
+    EXPECT_TRUE(names.Reserve(0, parts));
+    Workers workers(parts);
+    names.Plan(workers);
+    EXPECT_TRUE(names.Complete());
+    names.Sort(workers);
+    EXPECT_EQ(names.size(), 0u);
+  }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "cards/card_file.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/memory.h"
 #include "platform/run_error.h"
+#include "platform/workers.h"
 #include "records/card_record.h"
 #include "shell/program_state.h"
 #include "shell/screen_helpers.h"
@@ -19,6 +23,14 @@ namespace {
 constexpr int kFirstRow = 6;
 constexpr int kRowStep = 2;
 constexpr int kPageEndRow = 22;  // eight names: rows 6 to 20
+
+// Cards a part at least: for fewer, starting a thread and its tables cost
+// more than the thread saves.
+constexpr uint64_t kCardsPerPart = 65536;
+
+size_t PartsFor(uint64_t cards) {
+  return static_cast<size_t>(std::clamp<uint64_t>(cards / kCardsPerPart, 1, UsableProcessors()));
+}
 
 void ShowPageHeading() {
   WriteAt(2, 2, "SORTERE PÅ NAVNE/NR"_cp);
@@ -46,38 +58,70 @@ void ShowEnd() {
 
 }  // namespace
 
-SortedNames LoadSortedNames() {
+NameLoad::NameLoad(size_t parts) {
   RecordFile& file = State.CardFile;
-  const int64_t start = file.RecordPosition();
-  const int64_t count = file.RecordCount() - start;
-  const uint64_t cards = count > 0 ? static_cast<uint64_t>(count) : 0;
-  SortedNames names;
+  start_ = file.RecordPosition();
+  const int64_t count = file.RecordCount() - start_;
+  cards_ = count > 0 ? static_cast<uint64_t>(count) : 0;
+  parts_ = parts > 0 ? parts : PartsFor(cards_);
   // The whole room first, and only as much as the system can give without
   // making room elsewhere: a file too large is refused before it is read.
-  if (SortedNames::BytesFor(cards) > AvailableMemory() || !names.Reserve(cards))
+  if (SortedNames::BytesFor(cards_, parts_) > AvailableMemory() || !names_.Reserve(cards_, parts_))
     RunError(kHeapOverflow, "plads til navnene i", file.name());
-  // Two passes over the file, the cards counted, then added.
-  for (const bool counting : {true, false}) {
-    file.SeekRecord(start);
-    const char* records = nullptr;
-    for (uint64_t left = cards; left > 0;) {
-      const size_t n = std::min<uint64_t>(file.PeekRecords(&records), left);
-      if (n == 0) RunError(kDiskReadError, "læsning af", file.name());
-      for (size_t i = 0; i < n; ++i) {
-        if (counting) names.Count(records + i * kCardSize);
-        else if (!names.Add(records + i * kCardSize))
-          RunError(kDiskReadError, "læsning af", file.name());  // changed meanwhile
-      }
-      file.SkipRecords(n);
-      left -= n;
-    }
-  }
-  names.Sort();
-  return names;
+  workers_ = std::make_unique<Workers>(parts_);
 }
 
-void SortedView() {
-  const SortedNames names = LoadSortedNames();
+void NameLoad::Pass(const RecordFile::TakeRecords& take) {
+  RecordFile& file = State.CardFile;
+  file.SeekRecord(start_);
+  if (const DiskError error = file.ReadInParallel(*workers_, parts_, cards_, take))
+    RunError(error, "læsning af", file.name());
+}
+
+void NameLoad::SampleNames() {
+  // A few hundred cards from each of eight places in the file, on this
+  // thread; a small file needs none.
+  constexpr uint64_t kPlaces = 8, kCardsAPlace = 256;
+  if (cards_ < 4 * kPlaces * kCardsAPlace) return;
+  RecordFile& file = State.CardFile;
+  std::vector<char> sample(kPlaces * kCardsAPlace * kCardSize);
+  for (uint64_t p = 0; p < kPlaces; ++p) {
+    file.SeekRecord(start_ + static_cast<int64_t>(cards_ * p / kPlaces));
+    for (uint64_t i = 0; i < kCardsAPlace; ++i)
+      file.ReadRecord(&sample[(p * kCardsAPlace + i) * kCardSize]);
+  }
+  names_.LearnFrom(sample.data(), kPlaces * kCardsAPlace);
+}
+
+void NameLoad::CountNames() {
+  SampleNames();
+  Pass([&](size_t part, uint64_t first, const char* cards, size_t n) {
+    names_.Count(part, first, cards, n);
+  });
+}
+
+void NameLoad::PlaceNames() {
+  names_.Plan(*workers_);
+  Pass([&](size_t part, uint64_t first, const char* cards, size_t n) {
+    names_.Add(part, first, cards, n);
+  });
+  if (!names_.Complete())
+    RunError(kDiskReadError, "læsning af", State.CardFile.name());  // changed meanwhile
+}
+
+void NameLoad::SortNames() { names_.Sort(*workers_); }
+
+SortedNames LoadSortedNames(size_t parts) {
+  NameLoad load(parts);
+  load.CountNames();
+  load.PlaceNames();
+  load.SortNames();
+  return std::move(load.names());
+}
+
+void SortedView() { ShowSortedNames(LoadSortedNames()); }
+
+void ShowSortedNames(const SortedNames& names) {
   ClearWindow();
   ShowPageHeading();
   int row = kFirstRow;

@@ -2,6 +2,12 @@
 #ifndef VIMO_QUERY_SORTED_VIEW_H_
 #define VIMO_QUERY_SORTED_VIEW_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/record_file.h"
+#include "platform/workers.h"
 #include "query/name_sort.h"
 
 namespace vimo {
@@ -14,8 +20,40 @@ namespace vimo {
 void SortedView();
 
 // The load and sort of SortedView, without the screen: the names of the
-// whole cards from the position of CardFile on, in order.
-SortedNames LoadSortedNames();
+// whole cards from the position of CardFile on, in order. Read and sorted in
+// `parts` parts at once, each on a thread of its own; 0 for as many as the
+// file's size and the processors the program may use make worth while. The
+// order is the same for any number.
+SortedNames LoadSortedNames(size_t parts = 0);
+
+// The pages of SortedView, of names loaded and sorted.
+void ShowSortedNames(const SortedNames& names);
+
+// LoadSortedNames step by step, each step a pass over the file or over the
+// names, so that each can be timed alone.
+class NameLoad {
+ public:
+  // Takes the room for the names of CardFile (or ends the run with run-time
+  // error 203) and starts the threads.
+  explicit NameLoad(size_t parts = 0);
+  // Samples the names, counts them by their runs, and makes their room
+  // resident.
+  void CountNames();
+  // Puts the names into their runs.
+  void PlaceNames();
+  void SortNames();
+  SortedNames& names() { return names_; }
+
+ private:
+  void SampleNames();
+  void Pass(const RecordFile::TakeRecords& take);
+
+  SortedNames names_;
+  int64_t start_ = 0;
+  uint64_t cards_ = 0;
+  size_t parts_ = 1;
+  std::unique_ptr<Workers> workers_;
+};
 
 }  // namespace vimo
 

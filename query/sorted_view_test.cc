@@ -144,6 +144,92 @@ TEST(SortedView, NoLimitOfFiveHundredCards) {
   EXPECT_EQ(vc.Text(55, 2, 16), "* Slut på fil * ");
 }
 
+// Names that share their beginnings, equal names, empty names and damaged
+// length bytes, over several pages.
+std::string HardFileBytes() {
+  std::vector<TestCard> cards;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = i % 5 == 0 ? "Hansen" : "Hansen, " + std::to_string(i % 37);
+    if (i % 11 == 0) name.clear();
+    cards.push_back({name, std::to_string(i)});
+  }
+  std::string bytes = CardFileBytes(cards, kRemnantPadding);
+  for (size_t i = 3; i < cards.size(); i += 13) bytes[i * kCardSize] = static_cast<char>(200);
+  return bytes;
+}
+
+TEST(SortedView, TheSamePagesInAnyNumberOfParts) {
+  const std::string bytes = HardFileBytes();
+  // The screen at each wait for a key, to the end.
+  const auto pages = [&](size_t parts) {
+    VirtualConsole vc;
+    InstallDesignFiles(vc.disk);
+    vc.disk.files["kort.dat"] = bytes;
+    std::vector<std::string> screens;
+    for (int i = 0; i <= 300 / 8; ++i)
+      vc.Then([&] { screens.push_back(vc.ScreenText()); }).Key(' ');
+    const RunResult r = vc.Run([&] {
+      State.CardFile.Bind("kort.dat");
+      ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
+      ShowSortedNames(LoadSortedNames(parts));
+    });
+    EXPECT_FALSE(r.script_exhausted || r.ended) << r.report;
+    EXPECT_EQ(vc.disk.Bytes("kort.dat"), bytes);
+    return screens;
+  };
+  const std::vector<std::string> one = pages(1);
+  ASSERT_EQ(one.size(), 300u / 8 + 1);
+  EXPECT_NE(one.back().find("* Slut på fil *"), std::string::npos);
+  for (const size_t parts : {2u, 5u}) EXPECT_EQ(pages(parts), one) << parts;
+}
+
+// What another program does to kort.dat while the view reads it a second
+// time, and the run-time error that ends the run: the same for any number of
+// parts, before anything is drawn.
+TEST(SortedView, AFileChangedWhileReadIsARunErrorInAnyNumberOfParts) {
+  struct Case {
+    const char* change;
+    int code;
+  };
+  for (const Case c :
+       {Case{"cut", 100}, Case{"removed", 2}, Case{"renamed", 100}, Case{"failing", 100}}) {
+    SCOPED_TRACE(c.change);
+    std::string report_of_one;
+    for (const size_t parts : {1u, 3u}) {
+      SCOPED_TRACE(parts);
+      VirtualConsole vc;
+      InstallDesignFiles(vc.disk);
+      std::vector<TestCard> cards(200);
+      for (int i = 0; i < 200; ++i) cards[i].name = "Navn " + std::to_string(i % 50);
+      vc.disk.files["kort.dat"] = CardFileBytes(cards, kRemnantPadding);
+      // Each part reads its share of so small a file at once: the first
+      // `parts` reads count the names.
+      size_t reads = 0;
+      vc.disk.on_read = [&](const std::string&) {
+        if (reads++ != parts) return;
+        std::string& file = vc.disk.files["kort.dat"];
+        const std::string change = c.change;
+        if (change == "cut") file.resize(file.size() / 2);
+        if (change == "removed") vc.disk.files.erase("kort.dat");
+        if (change == "renamed") file[150 * kCardSize + 1] = 'X';  // "Xavn": counted as "Na"
+        if (change == "failing") vc.disk.fail_reads = true;
+      };
+      const RunResult r = vc.Run([&] {
+        State.CardFile.Bind("kort.dat");
+        ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
+        ShowSortedNames(LoadSortedNames(parts));
+      });
+      EXPECT_TRUE(r.ended);
+      EXPECT_EQ(r.exit_code, c.code);
+      EXPECT_NE(r.report.find("kort.dat"), std::string::npos) << r.report;
+      EXPECT_EQ(vc.ScreenText().find("SORTERE"), std::string::npos);
+      if (parts == 1) report_of_one = r.report;
+      else EXPECT_EQ(r.report, report_of_one);
+      CloseCardFile();
+    }
+  }
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VIMO_UNDER_ASAN 1

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
+#include <mutex>
 
 #include "platform/name_case.h"
 #include "platform/run_error.h"
@@ -34,6 +35,7 @@ class MemoryFile : public DiskFile {
   ~MemoryFile() override { Release(); }
 
   DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+    const std::lock_guard lock(disk_->read_mutex());  // reads from several threads, one at a time
     *got = 0;
     if (disk_->on_read) disk_->on_read(name_);
     disk_->reads[name_].push_back(n);

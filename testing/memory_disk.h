@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -121,6 +122,8 @@ class MemoryDisk : public Disk {
   std::vector<Lock>& locks() { return locks_; }
   // The names with a handle open on them.
   std::multiset<std::string>& open_names() { return open_names_; }
+  // Held by each read, which may come from several threads at once.
+  std::mutex& read_mutex() { return read_mutex_; }
 
   // The power cuts that a handle's calls have come through: a handle of an
   // earlier one is dead.
@@ -176,6 +179,7 @@ class MemoryDisk : public Disk {
   std::vector<ByteChange> byte_changes_;
   std::vector<NameChange> name_changes_;
   int power_cuts_ = 0;
+  std::mutex read_mutex_;
 };
 
 }  // namespace vimo

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 #include <vector>
-#include <mutex>
 
 #include "platform/name_case.h"
 #include "platform/run_error.h"

@@ -1,6 +1,4 @@
 // The terminal backend over a pseudo-terminal, with xterm's terminfo entry.
-#include "terminal/terminal.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -12,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "terminal/terminal.h"
 #include "testing/pty_io.h"
 
 namespace vimo {

@@ -20,12 +20,18 @@ struct RestoreBuffer {
   size_t length = 0;
 };
 
+// The flags are lock-free atomics rather than volatile sig_atomic_t: the same
+// in a handler on the thread it interrupts, and sound too where a handler
+// runs on another thread than the one that reads them (as in the tests).
+using SignalFlag = std::atomic<int>;
+static_assert(SignalFlag::is_always_lock_free);
+
 struct SignalContext {
-  volatile sig_atomic_t active = 0;
-  volatile sig_atomic_t drawn = 0;  // after_drawing applies rather than before_drawing
-  volatile sig_atomic_t tone_on = 0;
-  volatile sig_atomic_t woken = 0;          // a note is waiting in the wake pipe
-  volatile sig_atomic_t size_back_set = 0;  // size_back holds a request
+  SignalFlag active = 0;
+  SignalFlag drawn = 0;  // after_drawing applies rather than before_drawing
+  SignalFlag tone_on = 0;
+  SignalFlag woken = 0;          // a note is waiting in the wake pipe
+  SignalFlag size_back_set = 0;  // size_back holds a request
   int input_fd = -1, output_fd = -1, wake_fd = -1;
   termios saved{};
   RestoreBuffer before_drawing, after_drawing, size_back;

@@ -32,6 +32,7 @@ files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/vimo ./usr/bin/vimo-csv ./usr/share/man/man1/vimo.1.gz \
   ./usr/share/man/man1/vimo-csv.1.gz ./usr/share/man/da/man1/vimo.1.gz \
   ./usr/share/man/da/man1/vimo-csv.1.gz ./usr/share/doc/vimo/README.md \
+  ./usr/share/doc/vimo/docs/main-menu.png ./usr/share/doc/vimo/docs/listing.png \
   ./usr/share/doc/vimo/copyright ./usr/share/doc/vimo/changelog.gz \
   ./usr/share/applications/vimo.desktop ./usr/share/icons/hicolor/scalable/apps/vimo.svg; do
   grep -qxF "$file" <<< "$files" || fail "the package lacks $file"

@@ -14,6 +14,7 @@ cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 ||
 rm -f "$prefix.log"
 for file in bin/vimo bin/vimo-csv share/man/man1/vimo.1.gz share/man/man1/vimo-csv.1.gz \
   share/man/da/man1/vimo.1.gz share/man/da/man1/vimo-csv.1.gz share/doc/vimo/README.md \
+  share/doc/vimo/docs/main-menu.png share/doc/vimo/docs/listing.png \
   share/doc/vimo/copyright share/doc/vimo/changelog.gz share/applications/vimo.desktop \
   share/icons/hicolor/scalable/apps/vimo.svg; do
   [[ -f $prefix/$file ]] || fail "$file is not installed"

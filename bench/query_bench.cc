@@ -219,6 +219,11 @@ CommandRun RunCommand(const std::function<void(VirtualConsole&)>& keys,
   InstallPlatform(console, disk, console.printer);
   State.SoundSwitch = 'n';
   keys(console);
+  // The time stops where the user sees the screen: at the first wait for a
+  // key after the scripted ones, not once the command has given its memory
+  // back as the run is cut off there.
+  std::chrono::steady_clock::time_point waited{};
+  console.Then([&] { waited = std::chrono::steady_clock::now(); });
   run.before_mb = StatusMb("VmRSS");
   ResetPeak();
   const auto start = std::chrono::steady_clock::now();
@@ -227,7 +232,8 @@ CommandRun RunCommand(const std::function<void(VirtualConsole&)>& keys,
     if (State.CardFile.OpenRecordFile(kCardSize)) throw std::runtime_error("kort.dat");
     routine();
   });
-  run.seconds = Seconds(std::chrono::steady_clock::now() - start);
+  run.seconds = Seconds(waited - start);
+  if (waited == std::chrono::steady_clock::time_point{}) run.seconds = -1;
   run.peak_mb = StatusMb("VmHWM") - run.before_mb;
   if (r.ended || !r.script_exhausted) run.seconds = -1;
   // What the main menu does at its next turn, after the frame closed the file.

@@ -52,6 +52,16 @@ DiskError Names(const RollbackRecord& record, DiskFile& file, bool* names) {
   return {};
 }
 
+// The record beside `card_file`, and whether it is one made for the open
+// file `file` (a broken one, or one of another file, is not).
+DiskError RecordFor(Disk& disk, std::string_view card_file, DiskFile& file, Found* found,
+                    RollbackRecord* record, bool* names) {
+  *names = false;
+  if (const DiskError error = ReadRecord(disk, card_file, found, record)) return error;
+  if (*found != Found::kRecord) return {};
+  return Names(*record, file, names);
+}
+
 }  // namespace
 
 std::string RollbackRecordName(Disk& disk, std::string_view card_file) {
@@ -104,12 +114,10 @@ DiskError RemoveRollbackRecord(Disk& disk, std::string_view card_file) {
 DiskError RollBackInterruptedImport(Disk& disk, std::string_view card_file, DiskFile& file) {
   Found found;
   RollbackRecord record;
-  if (const DiskError error = ReadRecord(disk, card_file, &found, &record)) return error;
+  bool names;
+  if (const DiskError error = RecordFor(disk, card_file, file, &found, &record, &names))
+    return error;
   if (found == Found::kNone) return {};
-  bool names = false;
-  if (found == Found::kRecord) {
-    if (const DiskError error = Names(record, file, &names)) return error;
-  }
   if (names) {
     uint64_t size = 0;
     if (const DiskError error = file.Size(&size)) return error;
@@ -126,12 +134,10 @@ DiskError ReadableLength(Disk& disk, std::string_view card_file, DiskFile& file,
   *readable = UINT64_MAX;
   Found found;
   RollbackRecord record;
-  if (const DiskError error = ReadRecord(disk, card_file, &found, &record)) return error;
+  bool names;
+  if (const DiskError error = RecordFor(disk, card_file, file, &found, &record, &names))
+    return error;
   if (found == Found::kNone) return {};
-  bool names = false;
-  if (found == Found::kRecord) {
-    if (const DiskError error = Names(record, file, &names)) return error;
-  }
   // Put back an import that no longer runs, or remove a record of none,
   // where this program may write and no other holds the file.
   std::unique_ptr<DiskFile> writer;

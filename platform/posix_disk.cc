@@ -62,6 +62,21 @@ bool StatBeneath(int dir_fd, const char* path, struct stat* st) {
   return ok;
 }
 
+// Calls `each` with the name of every entry of the directory `dir_fd`, as
+// the file system spells it; nothing when the directory cannot be read.
+template <typename Each>
+void ForEachEntry(int dir_fd, Each each) {
+  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) each(entry->d_name);
+  ::closedir(dir);
+}
+
 // The entry of the directory `dir_fd` that stands for `utf8_name` (see
 // Disk::NameOnDisk). Letters are compared in code page 865, so only names
 // that code page 865 spells are taken as case variants, and only regular
@@ -73,25 +88,17 @@ std::string CaseVariantIn(int dir_fd, const std::string& utf8_name) {
     return utf8_name;
   const std::string name = FileNameToCp865(utf8_name);
   if (Cp865ToUtf8(name) != utf8_name) return utf8_name;
-  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return utf8_name;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return utf8_name;
-  }
   std::optional<std::string> best;  // code page 865
   std::string best_entry;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string candidate = FileNameToCp865(entry->d_name);
+  ForEachEntry(dir_fd, [&](const char* entry) {
+    std::string candidate = FileNameToCp865(entry);
     if (!SameNameIgnoringCase(candidate, name) || (best && *best <= candidate) ||
-        Cp865ToUtf8(candidate) != entry->d_name)
-      continue;
-    if (!StatBeneath(dir_fd, entry->d_name, &st) || !S_ISREG(st.st_mode)) continue;
+        Cp865ToUtf8(candidate) != entry)
+      return;
+    if (!StatBeneath(dir_fd, entry, &st) || !S_ISREG(st.st_mode)) return;
     best = std::move(candidate);
-    best_entry = entry->d_name;
-  }
-  ::closedir(dir);
+    best_entry = entry;
+  });
   return best ? best_entry : utf8_name;
 }
 
@@ -323,25 +330,17 @@ DiskError PosixDisk::CreateTemporary(std::string_view prefix, std::string* name,
 
 void PosixDisk::RemoveStaleTemporaries(std::string_view prefix) {
   const std::string utf8_prefix = Cp865ToUtf8(prefix);
-  const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTemporaryName(utf8_prefix, entry->d_name)) continue;
+  ForEachEntry(dir_fd_, [&](const char* entry) {
+    if (!IsTemporaryName(utf8_prefix, entry)) return;
     // A link is not one of ours; a file another program holds is in use.
     const int file_fd =
-        ::openat(dir_fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file_fd < 0) continue;
+        ::openat(dir_fd_, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file_fd < 0) return;
     struct stat st;
-    PosixFile file(file_fd, dir_fd_, entry->d_name);
+    PosixFile file(file_fd, dir_fd_, entry);
     if (::fstat(file_fd, &st) == 0 && S_ISREG(st.st_mode) && file.TryLockWhole(/*exclusive=*/false))
-      ::unlinkat(dir_fd_, entry->d_name, 0);
-  }
-  ::closedir(dir);
+      ::unlinkat(dir_fd_, entry, 0);
+  });
 }
 
 DiskError PosixDisk::SyncDirectory() {
@@ -366,19 +365,11 @@ void PosixDisk::RemoveTemporariesAtSignal() {
 
 std::vector<std::string> PosixDisk::List() {
   std::vector<std::string> names;
-  const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return names;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
+  ForEachEntry(dir_fd_, [&](const char* entry) {
     struct stat st;
-    if (!StatBeneath(dir_fd_, entry->d_name, &st) || !S_ISREG(st.st_mode)) continue;
-    names.push_back(FileNameToCp865(entry->d_name));
-  }
-  ::closedir(dir);
+    if (StatBeneath(dir_fd_, entry, &st) && S_ISREG(st.st_mode))
+      names.push_back(FileNameToCp865(entry));
+  });
   std::sort(names.begin(), names.end());
   return names;
 }

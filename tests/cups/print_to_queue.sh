@@ -124,17 +124,6 @@ for ((i = 1; i <= 51; i++)); do
   e2e_add_card "$cards" "Søren Ærø $i" "Åboulevard $i" "Ølstykke" "$i"
 done
 
-# Starts a run and prints kort.dat, up to the test write.
-print_cards() {
-  e2e_tmux kill-server 2> /dev/null || true
-  rm -f "$E2E_DIR/exitcode"
-  e2e_start_at_menu
-  e2e_keys 3
-  e2e_wait_for "tast P eller S:"
-  e2e_keys p
-  e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-  e2e_keys kort Enter
-}
 
 end_run() {
   e2e_wait_for "* F2 - Ur *" 20
@@ -144,7 +133,7 @@ end_run() {
 
 # What the printout to a file holds, in UTF-8: what the queue must receive.
 export VIMO_PRINTER=$E2E_DIR/paper
-print_cards
+e2e_print_file kort
 end_run
 expected=$E2E_DIR/expected
 iconv -f CP865 -t UTF-8 "$E2E_DIR/paper" > "$expected"
@@ -153,7 +142,7 @@ grep -q "Søren Ærø 51" "$expected" || fail "the printout to a file lacks the 
 # --- No default destination yet: not ready, and row 24 says why ---------------
 
 unset VIMO_PRINTER
-print_cards
+e2e_print_file kort
 e2e_wait_for "[ Printer fejl - Check printer ]" 10
 e2e_expect_at 2 24 "Ingen printer: sæt VIMO_PRINTER, se man vimo"
 # Looked up at each test write: with a default now, P prints.
@@ -182,7 +171,7 @@ check_received "the default destination"
 
 rm -f "$cups/received"
 export VIMO_PRINTER=cups:vimo
-print_cards
+e2e_print_file kort
 end_run
 wait_for_job 2
 check_received "cups:vimo"
@@ -190,7 +179,7 @@ check_received "cups:vimo"
 # --- A queue that is not there: lp's own words on row 24 -----------------------
 
 export VIMO_PRINTER=cups:ingen
-print_cards
+e2e_print_file kort
 e2e_wait_for "[ Printer fejl - Check printer ]" 10
 e2e_screen | sed -n 24p | grep -q "^ lp: " || fail "row 24 does not give lp's message"
 e2e_keys f

@@ -125,6 +125,19 @@ e2e_start_at_menu() {
   e2e_wait_for "Indtast ønske:" 15
 }
 
+# Starts a fresh run and prints the card file $1 (menu 3, P), up to the
+# printer's test write.
+e2e_print_file() {
+  e2e_tmux kill-server 2> /dev/null || true
+  rm -f "$E2E_DIR/exitcode"
+  e2e_start_at_menu
+  e2e_keys 3
+  e2e_wait_for "tast P eller S:"
+  e2e_keys p
+  e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
+  e2e_keys "$1" Enter
+}
+
 # --- Design files -----------------------------------------------------------
 
 # Writes byte value $3 (0-255) at offset $2 of file $1.

@@ -12,15 +12,8 @@ e2e_add_card "$cards" "Ærøskøbing" "Vej 3" "Ølstykke" 1000
 # Starts a fresh run with VIMO_PRINTER set to $1 (unset if empty) and
 # prints kort.dat.
 print_with() {
-  e2e_tmux kill-server 2> /dev/null || true
-  rm -f "$E2E_DIR/exitcode"
   if [[ -n $1 ]]; then export VIMO_PRINTER=$1; else unset VIMO_PRINTER; fi
-  e2e_start_at_menu
-  e2e_keys 3
-  e2e_wait_for "tast P eller S:"
-  e2e_keys p
-  e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-  e2e_keys kort Enter
+  e2e_print_file kort
 }
 
 # --- A command that fails at once: the dialog, and row 24 says why ------------

@@ -3,37 +3,31 @@
 # session is killed in the middle of a card: every completed card is there.
 source "$(dirname "$0")/lib.sh"
 
-type_line() {
-  e2e_keys -l -- "$1"
-  e2e_keys Enter
-  sleep 0.1
-}
-
 e2e_start_at_menu
 
 # Menu 1: create kunder.dat with two cards.
 e2e_keys 1
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "Evt fil med samme navn vil blive slettet! OK? j/n:"
-type_line j
+e2e_type_line j
 e2e_wait_for "OPRETTELSE AF KARTOTEK"
 for field in "Hansen" "Storgade 1" "Ærøskøbing" "1234" "Jensen" "Vej 2" "Odense" "-5"; do
-  type_line "$field"
+  e2e_type_line "$field"
 done
 e2e_wait_for "Indtast navn:"
-type_line '!!!'
+e2e_type_line '!!!'
 e2e_wait_for "Indtast ønske:"
 
 # Menu 2: add one card.
 e2e_keys 2
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
 e2e_expect_at 65 8 "kunder.dat"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
-for field in "Olsen" "Torv 3" "Ry" "\$1F"; do type_line "$field"; done
+for field in "Olsen" "Torv 3" "Ry" "\$1F"; do e2e_type_line "$field"; done
 e2e_wait_for "Flere tilføjelser?  j/n:"
-type_line n
+e2e_type_line n
 e2e_wait_for "Indtast ønske:"
 
 expected=$E2E_DIR/expected.dat
@@ -45,12 +39,12 @@ cmp "$expected" "$E2E_DIR/kunder.dat" || fail "kunder.dat differs from the cards
 # One more card, then the terminal goes away while the next one is typed.
 e2e_keys 2
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
-for field in "Ib" "Sti 4" "By" "7"; do type_line "$field"; done
+for field in "Ib" "Sti 4" "By" "7"; do e2e_type_line "$field"; done
 e2e_wait_for "Flere tilføjelser?  j/n:"
-type_line j
-type_line "Halvfærdig"
+e2e_type_line j
+e2e_type_line "Halvfærdig"
 e2e_keys -l "Gade"
 sleep 0.2
 e2e_tmux kill-server

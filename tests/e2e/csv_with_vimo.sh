@@ -4,12 +4,6 @@
 source "$(dirname "$0")/lib.sh"
 csv=$(realpath "${2:?usage: $0 path/to/vimo path/to/vimo-csv}")
 
-type_line() {
-  e2e_keys -l -- "$1"
-  e2e_keys Enter
-  sleep 0.1
-}
-
 cd "$E2E_DIR"
 printf '%s\r\n' 'Navn,Adresse,By,Telefon' '"Hansen, Jens",5" disk,Ærø ☺,42' \
   'Søren,"Gade ""7""",Å,-7' > in.csv
@@ -20,7 +14,7 @@ e2e_keys 3
 e2e_wait_for "tast P eller S:"
 e2e_keys s
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "Tryk på en tast for at forsætte.."
 for text in "Hansen, Jens" '5" disk' "Ærø ☺" "Søren" 'Gade "7"' "-7"; do
   e2e_screen | grep -qF -- "$text" || fail "the listing does not show '$text'"
@@ -30,11 +24,11 @@ e2e_wait_for "Indtast ønske:"
 
 e2e_keys 2
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
-for field in "Ødegård" "Vej 1, 2. tv" "Århus" "\$1F"; do type_line "$field"; done
+for field in "Ødegård" "Vej 1, 2. tv" "Århus" "\$1F"; do e2e_type_line "$field"; done
 e2e_wait_for "Flere tilføjelser?  j/n:"
-type_line n
+e2e_type_line n
 e2e_wait_for "Indtast ønske:"
 e2e_keys C-p
 [[ $(e2e_wait_exit) == 0 ]] || fail "vimo did not end with 0 after Ctrl-P"

@@ -5,20 +5,14 @@
 # through a link planted at its old fixed name, nor stays after SIGTERM.
 source "$(dirname "$0")/lib.sh"
 
-type_line() {
-  e2e_keys -l -- "$1"
-  e2e_keys Enter
-  sleep 0.1
-}
-
 # From the menu, adds a card to kort.dat that does not fit: the run ends
 # with 101 and the terminal restored. $1 says what limits the write.
 add_card_ending_in_101() {
   e2e_keys 2
   e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-  type_line kort
+  e2e_type_line kort
   e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
-  for field in "Olsen" "Torv 3" "Ry" "7"; do type_line "$field"; done
+  for field in "Olsen" "Torv 3" "Ry" "7"; do e2e_type_line "$field"; done
   local code
   code=$(e2e_wait_exit 15)
   [[ $code == 101 ]] || fail "exit code $code $1, not 101"
@@ -57,34 +51,34 @@ e2e_start_at_menu
 # Menu 2 on a link that leads out: not found, nothing written.
 e2e_keys 2
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line ude
+e2e_type_line ude
 e2e_wait_for "* Filen er ikke fundet *"
 e2e_keys Space
 e2e_wait_for "Indtast ønske:"
 # Menu 1 on a dangling link that leads out: nothing is created there.
 e2e_keys 1
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line ny
+e2e_type_line ny
 e2e_wait_for "Evt fil med samme navn vil blive slettet! OK? j/n:"
-type_line j
+e2e_type_line j
 e2e_wait_for "* Filen er ikke fundet *"
 e2e_keys Space
 e2e_wait_for "Indtast ønske:"
 # Menu 2 on a link that stays inside works.
 e2e_keys 2
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line inde
+e2e_type_line inde
 e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
-for field in "Ib" "Sti 4" "By" "8"; do type_line "$field"; done
+for field in "Ib" "Sti 4" "By" "8"; do e2e_type_line "$field"; done
 e2e_wait_for "Flere tilføjelser?  j/n:"
-type_line n
+e2e_type_line n
 e2e_wait_for "Indtast ønske:"
 # The label editor beside a planted link at its draft's old name.
 e2e_keys F3
 e2e_wait_for "ÆNDRING AF DESIGN"
 e2e_keys 2
 e2e_wait_for "DESIGN AF UNDERMENU"
-for label in "Navn" "Gade" "By" "Tlf"; do type_line "$label"; done
+for label in "Navn" "Gade" "By" "Tlf"; do e2e_type_line "$label"; done
 e2e_wait_for "Indtast ønske:"
 e2e_keys 8
 code=$(e2e_wait_exit 15)
@@ -106,7 +100,7 @@ e2e_keys F3
 e2e_wait_for "ÆNDRING AF DESIGN"
 e2e_keys 2
 e2e_wait_for "DESIGN AF UNDERMENU"
-type_line "Halv"
+e2e_type_line "Halv"
 compgen -G "$E2E_DIR/.design.002.tmp*" > /dev/null || fail "no draft while the editor runs"
 kill -TERM "$(e2e_vimo_pid)"
 code=$(e2e_wait_exit 15)

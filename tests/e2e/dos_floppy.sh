@@ -7,12 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 csv=$(realpath "${2:?usage: $0 path/to/vimo path/to/vimo-csv}")
 
-type_line() {
-  e2e_keys -l -- "$1"
-  e2e_keys Enter
-  sleep 0.1
-}
-
 cd "$E2E_DIR"
 e2e_standard_design
 for n in 1 2 3; do mv "design.00$n" "DESIGN.00$n"; done
@@ -40,12 +34,12 @@ e2e_expect_menu_frame
 e2e_keys 2
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
 e2e_expect_at 65 8 "KUNDER.DAT"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "TILFØJELSE AF DATA TIL KARTOTEK"
 e2e_expect_at 6 11 "Indtast Adresse: "  # the labels of DESIGN.002
-for field in "Olsen" "Torv 3" "Ry" "31"; do type_line "$field"; done
+for field in "Olsen" "Torv 3" "Ry" "31"; do e2e_type_line "$field"; done
 e2e_wait_for "Flere tilføjelser?  j/n:"
-type_line n
+e2e_type_line n
 e2e_wait_for "Indtast ønske:"
 e2e_add_card expected.dat "Olsen" "Torv 3" "Ry" 31
 cmp -s expected.dat KUNDER.DAT || fail "KUNDER.DAT does not hold the three cards"
@@ -55,7 +49,7 @@ e2e_keys 3
 e2e_wait_for "tast P eller S:"
 e2e_keys s
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "Tryk på en tast for at forsætte.."
 for text in Hansen Jensen Olsen Ærøskøbing; do
   e2e_screen | grep -qF -- "$text" || fail "the listing does not show '$text'"
@@ -69,7 +63,7 @@ e2e_wait_for "ÆNDRING AF DESIGN"
 e2e_keys 2
 e2e_wait_for "DESIGN AF UNDERMENU"
 compgen -G ".DESIGN.002.tmp.*" > /dev/null || fail "no .DESIGN.002.tmp draft while the editor runs"
-for label in "Kunde" "Gade" "By" "Tlf"; do type_line "$label"; done
+for label in "Kunde" "Gade" "By" "Tlf"; do e2e_type_line "$label"; done
 e2e_wait_for "Indtast ønske:"
 expect_files "DESIGN.001 DESIGN.002 DESIGN.003 KUNDER.DAT "
 [[ $(od -An -c -j 21 -N 6 DESIGN.002 | tr -d ' ') == '005Kunde' ]] ||
@@ -90,11 +84,11 @@ expect_files "DESIGN.001 DESIGN.002 DESIGN.003 KUNDER.DAT "
 # Menu 1: "kunder" warns and empties KUNDER.DAT; no kunder.dat is made.
 e2e_keys 1
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "Evt fil med samme navn vil blive slettet! OK? j/n:"
-type_line j
+e2e_type_line j
 e2e_wait_for "OPRETTELSE AF KARTOTEK"
-type_line '!!!'
+e2e_type_line '!!!'
 e2e_wait_for "Indtast ønske:"
 expect_files "DESIGN.001 DESIGN.002 DESIGN.003 KUNDER.DAT "
 [[ $(stat -c %s KUNDER.DAT) == 0 ]] || fail "KUNDER.DAT was not emptied"
@@ -103,9 +97,9 @@ expect_files "DESIGN.001 DESIGN.002 DESIGN.003 KUNDER.DAT "
 e2e_keys F5
 e2e_wait_for "Indtast filnavn:"
 e2e_expect_at 65 8 "KUNDER.DAT"
-type_line kunder
+e2e_type_line kunder
 e2e_wait_for "Slet filen 'kunder' j/n:"
-type_line j
+e2e_type_line j
 e2e_wait_for "Indtast ønske:"
 expect_files "DESIGN.001 DESIGN.002 DESIGN.003 "
 

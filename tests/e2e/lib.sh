@@ -74,6 +74,12 @@ e2e_wait_exit() {
 }
 
 e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
+# Types the line $1 as it stands, then Enter.
+e2e_type_line() {
+  e2e_keys -l -- "$1"
+  e2e_keys Enter
+  sleep 0.1
+}
 
 e2e_vimo_pid() { cat "$E2E_DIR/vimo.pid"; }
 

@@ -41,17 +41,7 @@ class TerminalOverPty : public ::testing::Test {
   // `idle` for good; returns once "Klar" has come (at once if fork failed).
   template <typename Idle>
   pid_t ForkShowingKlar(Idle idle) {
-    const pid_t child = fork();
-    if (child == 0) {
-      std::string error;
-      auto t = Terminal::Open(slave_, slave_, "xterm-256color", &error);
-      if (!t) _exit(99);
-      ScreenModel screen;
-      screen.Put("Klar");
-      t->Present(screen);
-      idle(*t);
-      _exit(0);
-    }
+    const pid_t child = ForkKlar(idle);
     if (child > 0) DrainUntil("Klar");
     return child;
   }
@@ -60,6 +50,14 @@ class TerminalOverPty : public ::testing::Test {
   template <typename Idle>
   pid_t ForkGrowingToKlar(int columns, Idle idle) {
     Resize(columns, 24);
+    const pid_t child = ForkKlar(idle);
+    if (child > 0) GrowWhenAsked(child, columns);
+    if (child > 0) DrainUntil("Klar");
+    return child;
+  }
+  // The child of both: the terminal taken over, "Klar" shown, then `idle`.
+  template <typename Idle>
+  pid_t ForkKlar(Idle idle) {
     const pid_t child = fork();
     if (child == 0) {
       std::string error;
@@ -71,8 +69,6 @@ class TerminalOverPty : public ::testing::Test {
       idle(*t);
       _exit(0);
     }
-    if (child > 0) GrowWhenAsked(child, columns);
-    if (child > 0) DrainUntil("Klar");
     return child;
   }
   // Waits for the request to grow to `columns` x 25, then grows.

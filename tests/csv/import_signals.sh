@@ -17,14 +17,23 @@ size=$(stat -c %s before.dat)
 
 # Starts an import of big.csv whose input halts after half of it until the
 # file `go_on` appears, and waits until it has appended to the card file.
+# The input comes through a named pipe from a feeder of its own, not a
+# pipeline: `wait` on the last command of a pipeline waits for the whole
+# pipeline, and the feeder gives up as soon as the importer has ended, so
+# it never outlives it. The importer gets SIGINT as a program started from
+# a terminal has it: a background job of a shell without job control
+# starts with SIGINT ignored.
 start_import() {
-  rm -f go_on err
+  rm -f go_on err input.fifo
+  mkfifo input.fifo
+  env --default-signal=INT "$csv" import kunder.dat < input.fifo 2> err &
+  importer=$!
   (
     cat first.csv
-    while [[ ! -e go_on ]]; do sleep 0.05; done
-    cat rest.csv
-  ) | "$csv" import kunder.dat 2> err &
-  importer=$!
+    while [[ ! -e go_on ]] && kill -0 "$importer" 2> /dev/null; do sleep 0.05; done
+    kill -0 "$importer" 2> /dev/null && cat rest.csv
+  ) > input.fifo 2> /dev/null &
+  feeder=$!
   local i
   for ((i = 0; i < 200; i++)); do
     (($(stat -c %s kunder.dat) > size)) && break
@@ -33,7 +42,8 @@ start_import() {
   (($(stat -c %s kunder.dat) > size)) || fail "the import appended nothing: $(cat err)"
   [[ -e kunder.dat.rollback ]] || fail "no rollback record while the import runs"
 }
-# Waits for the import to end; its exit code goes to $code.
+# Waits for the import to end; its exit code goes to $code. The feeder, and
+# any other helper waiting for go_on, ends after it.
 end_import() {
   code=0
   wait "$importer" || code=$?
@@ -103,7 +113,7 @@ with open("kunder.dat", "ab") as f:
     while not os.path.exists("go_on"): time.sleep(0.05)
 ' &
   for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
-  "$csv" import kunder.dat < first.csv 2> err &
+  env --default-signal=INT "$csv" import kunder.dat < first.csv 2> err &
   importer=$!
   sleep 0.3
   t0=$(date +%s%N)

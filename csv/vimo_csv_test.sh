@@ -128,18 +128,35 @@ expect 0 ""
 # it waits for that program's lock and adds its cards after that card.
 if command -v python3 > /dev/null; then
   : > locked.dat
+  rm -f locked release
   python3 -c '
-import fcntl, sys, time
+import fcntl, os, time
 with open("locked.dat", "ab") as f:
     fcntl.lockf(f, fcntl.LOCK_EX)
     open("locked", "w").close()
-    time.sleep(1)
+    for i in range(200):
+        if os.path.exists("release"): break
+        time.sleep(0.05)
     f.write(b"\x05Andet" + bytes(89))
     f.flush()
 ' &
+  holder=$!
   for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
-  run import --no-header locked.dat < <(printf 'Eget,b,c,1\n')
-  wait
+  [[ -e locked ]] || fail "the other program did not take its lock"
+  code=0
+  "$csv" import --no-header locked.dat < <(printf 'Eget,b,c,1\n') > out 2> err &
+  importer=$!
+  # The other program writes its card once the import waits between its
+  # tries of the lock (asleep in poll), or has ended without waiting.
+  for ((i = 0; i < 200; i++)); do
+    [[ $(cat "/proc/$importer/wchan" 2> /dev/null) == *poll* ]] && break
+    [[ $(cut -d ' ' -f 3 "/proc/$importer/stat" 2> /dev/null) == [RSD] ]] || break
+    sleep 0.05
+  done
+  ((i < 200)) || fail "the import neither waited for the lock nor ended"
+  touch release
+  wait "$importer" || code=$?
+  wait "$holder"
   expect 0 ""
   [[ $(stat -c %s locked.dat) == 190 && $(head -c 6 locked.dat | tail -c 5) == Andet &&
     $(tail -c 94 locked.dat | head -c 4) == Eget ]] ||
@@ -166,6 +183,7 @@ with open('held.dat', '$mode') as f:
         time.sleep(0.05)
 " &
     for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
+    [[ -e locked ]] || fail "$kind: the other program did not take its lock"
     t0=$(date +%s%N)
     run import --wait=1 held.dat < <(printf 'Navn,Felt2,Felt3,Nummer\n')
     ms=$((($(date +%s%N) - t0) / 1000000))

@@ -113,9 +113,10 @@ with open("kunder.dat", "ab") as f:
     while not os.path.exists("go_on"): time.sleep(0.05)
 ' &
   for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
+  [[ -e locked ]] || fail "the other program did not take its lock"
   env --default-signal=INT "$csv" import kunder.dat < first.csv 2> err &
   importer=$!
-  sleep 0.3
+  e2e_wait_timed_poll "$importer" "the import did not come to wait for the lock"
   t0=$(date +%s%N)
   kill -s INT "$importer"
   end_import

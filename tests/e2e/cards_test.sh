@@ -45,12 +45,12 @@ for field in "Ib" "Sti 4" "By" "7"; do e2e_type_line "$field"; done
 e2e_wait_for "Flere tilføjelser?  j/n:"
 e2e_type_line j
 e2e_type_line "Halvfærdig"
-e2e_keys -l "Gade"
-sleep 0.2
+e2e_type "Gade"
 e2e_tmux kill-server
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 200; i++)); do
   kill -0 "$(e2e_vimo_pid)" 2> /dev/null || break
   sleep 0.05
 done
+! kill -0 "$(e2e_vimo_pid)" 2> /dev/null || fail "vimo still runs 10 s after its terminal went away"
 e2e_add_card "$expected" "Ib" "Sti 4" "By" 7
 cmp "$expected" "$E2E_DIR/kunder.dat" || fail "completed cards lost when the terminal went away"

@@ -24,7 +24,6 @@ e2e_keys -H c3 a8 20 c3 b1 c3 91
 e2e_keys Enter G Enter B Enter 1 Enter
 e2e_keys '!!!' Enter
 e2e_wait_for "Indtast ønske:"
-sleep 0.3
 [[ $(od -An -tx1 -N5 "$E2E_DIR/k.dat" | tr -d ' \n') == 048a20a4a5 ]] ||
   fail "'è ñÑ' is stored as $(od -An -tx1 -N5 "$E2E_DIR/k.dat"), not 04 8a 20 a4 a5"
 

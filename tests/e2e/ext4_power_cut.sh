@@ -44,11 +44,7 @@ sync
 e2e_start
 e2e_wait_for "Indtast ønske:" 15
 
-line() {
-  e2e_keys -l -- "$1"
-  e2e_keys Enter
-  sleep 0.1
-}
+line() { e2e_type_line "$1"; }
 # Menu 1: a new file, one card; saved once the next name is asked for.
 e2e_keys 1
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"

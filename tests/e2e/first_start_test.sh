@@ -8,8 +8,7 @@ e2e_wait_for "Filen 'design.003' (farver) er ikke fundet" 15
 e2e_expect_at 6 7 "Tryk på en tast og vælg farver"
 e2e_keys x
 e2e_wait_for "Indtast baggrundsfarven:"
-e2e_keys 9 Enter
-sleep 0.3
+e2e_type_line 9
 e2e_expect_at 6 9 "Indtast baggrundsfarven:  "  # asked again on a cleared row
 e2e_keys 2 Enter
 e2e_wait_for "Indtast tekstfarven:"
@@ -19,9 +18,7 @@ e2e_wait_for "Filen 'design.001' (hovedmenu) er ikke fundet"
 e2e_keys x
 e2e_wait_for "Indtast navn på overskrift:"
 for text in "KUNDEKARTOTEK" "VÆLG" "Opret" "Tilføj" "Vis" "Find" "Ret" "Sortér" "Udtag" "Slut"; do
-  e2e_keys -l "$text"
-  e2e_keys Enter
-  sleep 0.1
+  e2e_type_line "$text"
 done
 e2e_wait_for "Indtast ønske:"
 e2e_expect_menu_frame

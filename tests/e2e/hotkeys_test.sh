@@ -50,6 +50,8 @@ shown=$(clock_shown)
 
 ticks_per_second=$(getconf CLK_TCK)
 before=$(cpu_ticks "$pid")
+# The CPU the open clock uses, over a span long enough for a tick's
+# resolution: there is nothing to wait for but the time.
 sleep 10
 after=$(cpu_ticks "$pid")
 percent=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" \

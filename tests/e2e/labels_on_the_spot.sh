@@ -10,17 +10,10 @@ e2e_add_card "$cards" "Hansen" "Gade 1" "Aarhus" 42
 e2e_add_card "$cards" "Æbelø" "Søndergade 10" "Ørsted" -7
 e2e_start_at_menu
 
-# The pane with its colours, once it has stood still for a moment.
+# The pane with its colours, once vimo waits for a key and it stands still.
 settled_screen() {
-  local before now i
-  before=$(e2e_tmux capture-pane -p -e -t e2e)
-  for ((i = 0; i < 40; i++)); do
-    sleep 0.1
-    now=$(e2e_tmux capture-pane -p -e -t e2e)
-    [[ $now == "$before" ]] && break
-    before=$now
-  done
-  printf '%s\n' "$now"
+  e2e_settle
+  e2e_tmux capture-pane -p -e -t e2e
 }
 
 # Types the labels into the editor the keys $@ start.
@@ -32,9 +25,7 @@ design_labels_during() {
   e2e_keys x
   e2e_wait_for "Indtast < navn max 9 tegn >:"
   for label in Navn Adresse By Telefon; do
-    e2e_keys -l "$label"
-    e2e_keys Enter
-    sleep 0.1
+    e2e_type_line "$label"
   done
 }
 

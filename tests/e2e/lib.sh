@@ -36,7 +36,9 @@ fail() {
 
 # Starts vimo (with any arguments) in a tmux pane of 80x25. The pane's
 # shell records `stty -g` before and after the run, vimo's pid and its exit
-# code, and then prints "PROMPT> " where a shell prompt would come.
+# code, and then prints "PROMPT> " where a shell prompt would come; its
+# closing sleep keeps the pane, and what the run left on it, until the test
+# ends.
 e2e_start() {
   cat > "$E2E_DIR/run.sh" << END_OF_RUNNER
 stty -g > stty.before
@@ -74,11 +76,157 @@ e2e_wait_exit() {
 }
 
 e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
-# Types the line $1 as it stands, then Enter.
-e2e_type_line() {
-  e2e_keys -l -- "$1"
-  e2e_keys Enter
-  sleep 0.1
+
+# --- Waiting for what was typed to be taken ----------------------------------
+
+# The system calls a wait for keys is made in: poll(2) with no timeout, or
+# ppoll(2) with none.
+case $(uname -m) in
+  x86_64) _e2e_poll=7 _e2e_ppoll=271 ;;
+  aarch64 | riscv64 | loongarch64) _e2e_poll="" _e2e_ppoll=73 ;;
+  *) _e2e_poll="" _e2e_ppoll="" ;;
+esac
+
+# Sets _e2e_state to what /proc tells of process $1: "gone" once it has
+# ended; "keys" while it waits for keys with no timeout; "polling" while it
+# sleeps in poll(2) for at most kKeyPollIntervalMs (20 ms), as a screen
+# that polls for keys does; "timed" while it sleeps in poll(2) for longer
+# (a pause, a beep, an animation's step, the tries of a lock); "poll" while
+# it sleeps in poll(2) and the system does not say for how long (the
+# system call is shown to a tracer only); else "busy". Sets _e2e_read to
+# the bytes it has read in all (rchar: from every file, the terminal among
+# them).
+_e2e_probe() {
+  local stat="" wchan="" call="" key value
+  _e2e_read=0
+  read -r stat 2> /dev/null < "/proc/$1/stat" || true
+  stat=${stat##*) }
+  case ${stat%% *} in
+    "" | Z | X) _e2e_state=gone; return ;;
+    S) _e2e_state=busy ;;
+    *) _e2e_state=busy; return ;;
+  esac
+  while read -r key value; do
+    if [[ $key == rchar: ]]; then _e2e_read=$value; fi
+  done 2> /dev/null < "/proc/$1/io" || true
+  if read -ra call 2> /dev/null < "/proc/$1/syscall" && [[ ${call[0]} =~ ^[0-9]+$ ]]; then
+    if [[ ${call[0]} == "$_e2e_poll" ]]; then
+      if [[ ${call[3]} == 0xffffffffffffffff || ${call[3]} == 0xffffffff ]]; then
+        _e2e_state=keys
+      elif ((call[3] <= 20)); then
+        _e2e_state=polling
+      else
+        _e2e_state=timed
+      fi
+    elif [[ ${call[0]} == "$_e2e_ppoll" ]]; then
+      # The timeout is behind a pointer: none, or one of unknown length.
+      if [[ ${call[3]} == 0x0 ]]; then _e2e_state=keys; else _e2e_state=poll; fi
+    fi
+    return
+  fi
+  read -r wchan 2> /dev/null < "/proc/$1/wchan" || true
+  if [[ $wchan == *poll* ]]; then _e2e_state=poll; fi
+}
+
+# _e2e_settle PID_FILE BYTES LIMIT COMMAND...: waits until the program whose
+# pid PID_FILE holds has read at least BYTES more than it had when
+# _e2e_mark_in last looked and waits for keys again, and COMMAND, which
+# prints what the terminal shows, prints the same at two looks in a row
+# while it waits. At most LIMIT seconds. A program that has ended is not
+# waited for. A program that polls for keys must stand still for 0.1 s
+# (longer than an Escape's delay, 25 ms, after which a pending Escape is
+# taken); where the system does not say how long a poll is, for 0.5 s
+# (longer than the program's short pauses: a beep is 0.3 s).
+_e2e_settle() {
+  local pid bytes=$2 limit=$3 picture last="" since=0 now needed deadline
+  read -r pid < "$1"
+  shift 3
+  deadline=$((${EPOCHREALTIME/./} + limit * 1000000))
+  while now=${EPOCHREALTIME/./} && ((now < deadline)); do
+    _e2e_probe "$pid"
+    case $_e2e_state in
+      gone) return 0 ;;
+      keys) needed=0 ;;
+      polling) needed=100000 ;;
+      poll) needed=500000 ;;
+      *) needed="" ;;
+    esac
+    if [[ -n $needed ]] && ((_e2e_read >= _e2e_marked + bytes)); then
+      picture=$_e2e_read$'\n'$("$@")
+      if [[ $picture != "$last" ]]; then
+        last=$picture since=$now
+      elif ((now - since >= needed)); then
+        return 0
+      fi
+    else
+      last=""
+    fi
+    sleep 0.01
+  done
+  fail "the program did not take its input within $limit s" \
+    "(read $((_e2e_read - _e2e_marked)) of $bytes bytes; $_e2e_state)"
+}
+
+# The picture of tmux pane $1: its cells, colours and cursor.
+_e2e_picture() {
+  e2e_tmux capture-pane -p -e -t "$1" \; display-message -p -t "$1" '#{cursor_x},#{cursor_y}'
+}
+
+# e2e_settle_in PANE PID_FILE [BYTES [LIMIT]]: _e2e_settle for the program in
+# tmux pane PANE; BYTES 0 and LIMIT 10 s unless given.
+e2e_settle_in() { _e2e_settle "$2" "${3:-0}" "${4:-10}" _e2e_picture "$1"; }
+
+# Notes what the program whose pid the file $1 holds has read so far.
+_e2e_mark_in() {
+  local pid
+  read -r pid < "$1"
+  _e2e_probe "$pid"
+  _e2e_marked=$_e2e_read
+}
+
+# The length of $1 in bytes.
+_e2e_bytes() {
+  local LC_ALL=C
+  echo "${#1}"
+}
+
+# e2e_type_in PANE PID_FILE TEXT [Enter]: types TEXT as it stands (and Enter,
+# if asked) into PANE and waits until its program has taken it all.
+e2e_type_in() {
+  local pane=$1 pid_file=$2 text=$3 bytes
+  bytes=$(_e2e_bytes "$text")
+  _e2e_mark_in "$pid_file"
+  [[ -z $text ]] || e2e_tmux send-keys -t "$pane" -l -- "$text"
+  if [[ ${4:-} == Enter ]]; then
+    e2e_tmux send-keys -t "$pane" Enter
+    bytes=$((bytes + 1))
+  fi
+  e2e_settle_in "$pane" "$pid_file" "$bytes"
+}
+
+# Waits until process $1 sleeps in a poll(2) with a timeout (where the
+# system does not say, in any poll), as between the tries of a lock wait;
+# at most 10 s, failing with $2 otherwise.
+e2e_wait_timed_poll() {
+  local deadline=$((${EPOCHREALTIME/./} + 10000000))
+  while ((${EPOCHREALTIME/./} < deadline)); do
+    _e2e_probe "$1"
+    [[ $_e2e_state == timed || $_e2e_state == polling || $_e2e_state == poll ]] && return 0
+    sleep 0.01
+  done
+  fail "$2 ($_e2e_state)"
+}
+
+# Types $1 as it stands into vimo's pane, and waits until vimo has taken it.
+e2e_type() { e2e_type_in e2e "$E2E_DIR/vimo.pid" "$1"; }
+# Types the line $1 as it stands, then Enter, and waits until vimo has taken
+# it: it has read every byte, waits for keys again, and its answer is on the
+# screen. An Enter that changes nothing on the screen is waited for alike.
+e2e_type_line() { e2e_type_in e2e "$E2E_DIR/vimo.pid" "$1" Enter; }
+# Waits until vimo waits for keys and its picture stands still.
+e2e_settle() {
+  _e2e_mark_in "$E2E_DIR/vimo.pid"
+  e2e_settle_in e2e "$E2E_DIR/vimo.pid"
 }
 
 e2e_vimo_pid() { cat "$E2E_DIR/vimo.pid"; }

@@ -72,7 +72,9 @@ for ((i = 0; i < 200; i++)); do
 done
 e2e_wait_for "* F2 - Ur *"
 e2e_expect_menu_frame
-sleep 0.2 # nothing more may follow the listing
+# Nothing more may follow the listing: no event marks an absence, so the
+# printer file is given a moment to show anything that would.
+sleep 0.2
 cmp -s "$printer" "$expected" || {
   echo "--- printed:" >&2
   od -c "$printer" >&2

@@ -25,15 +25,17 @@ release() {
   touch "$E2E_DIR/release"
   wait "$holder" || fail "the other program failed"
 }
-line() {
+line() { e2e_type_line "$1"; }
+# A line after which vimo waits for the lock, retrying: what follows waits
+# for the notice.
+line_to_the_lock() {
   e2e_keys -l -- "$1"
   e2e_keys Enter
-  sleep 0.1
 }
-open_file() {  # menu $1 on kort.dat
+open_file() {  # menu $1 on kort.dat, held
   e2e_keys "$1"
   e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-  line kort
+  line_to_the_lock kort
 }
 expect_notice() {
   e2e_wait_for "$NOTICE" 5
@@ -83,7 +85,7 @@ e2e_keys 4
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
 line kort
 e2e_wait_for "Indtast navn du søger på:"
-line Jensen
+line_to_the_lock Jensen
 expect_notice
 release
 e2e_wait_for "Ønsker du at ændre oplysninger? j/n:" 2

@@ -9,7 +9,6 @@ e2e_wait_for "Indtast ønske:" 10
 e2e_expect_menu_frame
 cursor=$(e2e_tmux display-message -p -t e2e '#{cursor_x},#{cursor_y}')
 [[ $cursor == "19,16" ]] || fail "cursor at $cursor (from 0), expected column 20 row 17"
-e2e_keys x
-sleep 0.3
+e2e_type x
 e2e_expect_menu_frame
 [[ ! -e $E2E_DIR/exitcode ]] || fail "vimo ended on an unlisted key"

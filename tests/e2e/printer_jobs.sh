@@ -29,6 +29,7 @@ e2e_keys 8
 
 # --- A child the command leaves behind ends with the job ---------------------
 
+# The sleep is the child left behind, not a wait.
 print_with "|sleep 99 & echo \$! > '$E2E_DIR/child'; cat > '$E2E_DIR/paper'; exit 0"
 e2e_wait_for "* F2 - Ur *" 10
 child=$(cat "$E2E_DIR/child")

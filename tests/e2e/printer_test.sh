@@ -21,10 +21,12 @@ print_with() {
 
 # --- A command that reads slowly ---------------------------------------------
 
-print_with "|sleep 3; cat > '$E2E_DIR/paper'"
+# It reads once the test has seen vimo wait for it (at most 20 s).
+print_with "|i=0; while [ ! -e '$E2E_DIR/go_on' ] && [ \$i -lt 400 ]; do sleep 0.05; i=\$((i + 1)); done; cat > '$E2E_DIR/paper'"
 e2e_wait_for "$box" 2
 e2e_wait_for "Venter på printeren:" 3
 e2e_screen | grep -qF "$box" || fail "the box went while waiting"
+touch "$E2E_DIR/go_on"
 e2e_wait_for "* F2 - Ur *" 10
 grep -q "Side 1 - Indhold af filen: kort.dat" "$E2E_DIR/paper" || fail "nothing printed"
 e2e_keys 8

@@ -6,10 +6,12 @@
 # checked byte by byte after each.
 source "$(dirname "$0")/lib.sh"
 
-# Starts vimo in session $1 in the shared directory.
+# Starts vimo in session $1 in the shared directory; its pid goes to pid.$1.
 start_in() {
+  # shellcheck disable=SC2016 # expanded by the pane's shell
   e2e_tmux new-session -d -s "$1" -x 80 -y 25 -c "$E2E_DIR" \
-    sh -c "\"\$0\"; echo \$? > exit.$1; exec sleep 600" "$E2E_VIMO"
+    sh -c 'sh -c "echo \$\$ > pid.$1; exec \"\$0\"" "$0"; echo $? > "exit.$1"; exec sleep 600' \
+    "$E2E_VIMO" "$1"
 }
 screen_of() { e2e_tmux capture-pane -p -t "$1"; }
 keys_to() {
@@ -17,11 +19,8 @@ keys_to() {
   shift
   e2e_tmux send-keys -t "$session" "$@"
 }
-line_to() {
-  keys_to "$1" -l -- "$2"
-  keys_to "$1" Enter
-  sleep 0.1
-}
+# Types the line $2 into session $1 and waits until its vimo has taken it.
+line_to() { e2e_type_in "$1" "$E2E_DIR/pid.$1" "$2" Enter; }
 wait_in() {
   local session=$1 text=$2 i
   for ((i = 0; i < 200; i++)); do
@@ -88,8 +87,7 @@ add_card_in b "B3" "b" "b" 23 n
 keys_to a 2
 wait_in a "SKRIV NYE DATA"
 line_to a "Ny_gade"
-keys_to a Enter
-sleep 0.3
+line_to a ""
 open_in b 4
 wait_in b "Indtast navn du søger på:"
 line_to b "A1"

@@ -42,14 +42,14 @@ x11_end_terminal() {
 }
 
 # Waits until the xterm has been sent the bytes $1 (its log is xterm.log in
-# the test directory), at most $2 seconds (15).
+# the test directory), at most $2 seconds (15); fails with $3 otherwise.
 wait_for_output() {
   local limit=${2:-15} i
   for ((i = 0; i < limit * 20; i++)); do
     if grep -qaF -- "$1" "$E2E_DIR/xterm.log" 2> /dev/null; then return 0; fi
     sleep 0.05
   done
-  fail "'$1' was not drawn within $limit s"
+  fail "${3:-"'$1' was not drawn within $limit s"}"
 }
 
 # Prints vimo's exit code once the run script has written it, or "none".
@@ -65,7 +65,19 @@ wait_exit() {
   echo none
 }
 
+# Presses the keys $@ and waits until vimo (its pid in vimo.pid) has read a
+# byte for each at least, waits for keys again and the xterm has logged
+# what it wrote; once vimo has ended, not at all.
 keys() {
+  _e2e_mark_in "$E2E_DIR/vimo.pid"
   xdotool key --delay 60 "$@"
-  sleep 0.2
+  _e2e_settle "$E2E_DIR/vimo.pid" $# 10 stat -c %s "$E2E_DIR/xterm.log"
+}
+
+# Whether vimo still runs.
+vimo_runs() {
+  local pid
+  read -r pid < "$E2E_DIR/vimo.pid"
+  _e2e_probe "$pid"
+  [[ $_e2e_state != gone ]]
 }

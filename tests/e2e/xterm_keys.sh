@@ -11,13 +11,13 @@ if ! command -v localedef > /dev/null; then
 fi
 
 # Starts vimo in a fresh xterm of 80x25 in the test directory, with the
-# locale variables given as arguments. After vimo, the terminal in raw mode
-# records the next two bytes typed.
+# locale variables given as arguments; vimo's pid goes to vimo.pid. After
+# vimo, the terminal in raw mode records the next two bytes typed.
 start_xterm() {
   x11_end_terminal
-  rm -f "$E2E_DIR"/exitcode "$E2E_DIR"/after.typed "$E2E_DIR"/xterm.log
+  rm -f "$E2E_DIR"/exitcode "$E2E_DIR"/after.typed "$E2E_DIR"/xterm.log "$E2E_DIR"/vimo.pid
   cat > "$E2E_DIR/run.sh" << END
-"$E2E_VIMO"
+sh -c 'echo \$\$ > vimo.pid; exec "\$0"' "$E2E_VIMO"
 echo \$? > exitcode.tmp
 stty raw -echo
 mv exitcode.tmp exitcode
@@ -42,13 +42,11 @@ wait_for_output "Filen 'design.002' (undermenu) er ikke fundet"
 keys x
 wait_for_output "DESIGN AF UNDERMENU" 5
 for label in N A B T; do keys "$label" Return; done
-sleep 0.5
 [[ -s $E2E_DIR/design.002 ]] || fail "ALT-H did not open the entry help"
 keys Escape
-sleep 0.5
 keys alt+q
 [[ $(wait_exit) == 0 ]] || fail "ALT-Q did not end the run with 0"
-grep -qaF $'\e[?1036l' "$E2E_DIR/xterm.log" || fail "metaSendsEscape was not reset"
+wait_for_output $'\e[?1036l' 5 "metaSendsEscape was not reset"
 keys alt+h
 for ((i = 0; i < 40; i++)); do [[ -s $E2E_DIR/after.typed ]] && break; sleep 0.05; done
 [[ $(od -An -tx1 "$E2E_DIR/after.typed" | tr -d ' \n') == c3a8 ]] ||
@@ -66,8 +64,7 @@ fi
 start_xterm LOCPATH="$locales" LANG=da_DK.ISO-8859-1
 wait_for_output $'Indtast \xf8nske:'
 keys ntilde  # Latin-1 f1: a character the main menu does not list
-sleep 0.5
-[[ ! -f $E2E_DIR/exitcode ]] || fail "ñ ended the run"
+vimo_runs || fail "ñ ended the run"
 keys 1
 wait_for_output "Indtast filnavn"
 keys k Return
@@ -76,8 +73,6 @@ keys j Return
 wait_for_output "OPRETTELSE AF KARTOTEK"
 keys S oslash r e n Return G Return B Return 1 Return
 keys exclam exclam exclam Return
-wait_for_output $'Indtast \xf8nske:'
-sleep 0.5
 [[ $(od -An -tx1 -N6 "$E2E_DIR/k.dat" | tr -d ' \n') == 05539b72656e ]] ||
   fail "Søren is stored as $(od -An -tx1 -N6 "$E2E_DIR/k.dat")"
 keys alt+q

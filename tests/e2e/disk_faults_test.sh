@@ -139,7 +139,7 @@ mv "$E2E_DIR/exitcode.tmp" "$E2E_DIR/exitcode"
 cd "$E2E_DIR"
 exec sleep 600
 END_OF_RUNNER
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" sh "$E2E_DIR/full.sh"
+  e2e_new_session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" sh "$E2E_DIR/full.sh"
   e2e_wait_for "Indtast ønske:" 15
   add_card_ending_in_101 "on a full disk"
   cmp "$full/kort.dat" "$E2E_DIR/before" >&2 || fail "part of the card that did not fit stayed"

@@ -28,6 +28,7 @@ cleanup() {
   if ((mounted)); then umount "$E2E_DIR" 2> /dev/null || umount -l "$E2E_DIR" || true; fi
   [[ -n $device ]] && losetup -d "$device" 2> /dev/null
   rm -rf "$image" "$copy" "$copy_dir" "$E2E_DIR"
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
 }
 trap cleanup EXIT
 

@@ -19,8 +19,34 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 e2e_cleanup() {
   e2e_tmux kill-server 2> /dev/null || true
   rm -rf "$E2E_DIR"
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
 }
 trap e2e_cleanup EXIT
+
+# Starts the tmux server, unless it runs, as a child of this script (-D,
+# not a daemon): the programs in its panes are then the script's
+# descendants, whose system calls /proc shows it where only a tracer may
+# see them (see _e2e_probe).
+_e2e_server_pid=""
+e2e_server() {
+  local i
+  if [[ -n $_e2e_server_pid ]]; then
+    e2e_tmux list-sessions > /dev/null 2>&1 && return 0
+    wait "$_e2e_server_pid" 2> /dev/null || true # one ended by kill-server
+  fi
+  tmux -L "$E2E_SOCKET" -f /dev/null -D < /dev/null > /dev/null 2>&1 &
+  _e2e_server_pid=$!
+  for ((i = 0; i < 500; i++)); do
+    e2e_tmux list-sessions > /dev/null 2>&1 && return 0
+    sleep 0.01
+  done
+  fail "the tmux server did not start"
+}
+# A tmux session (new-session's arguments) on that server.
+e2e_new_session() {
+  e2e_server
+  e2e_tmux new-session "$@"
+}
 
 # The pane as text, one line per row, trailing blanks removed.
 e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
@@ -49,7 +75,7 @@ mv exitcode.tmp exitcode
 printf 'PROMPT> '
 exec sleep 600
 END_OF_RUNNER
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" sh ./run.sh "$@"
+  e2e_new_session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" sh ./run.sh "$@"
 }
 
 # Waits until the screen shows the text $1, at most $2 seconds (10).

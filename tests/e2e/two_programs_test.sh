@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 # Starts vimo in session $1 in the shared directory; its pid goes to pid.$1.
 start_in() {
   # shellcheck disable=SC2016 # expanded by the pane's shell
-  e2e_tmux new-session -d -s "$1" -x 80 -y 25 -c "$E2E_DIR" \
+  e2e_new_session -d -s "$1" -x 80 -y 25 -c "$E2E_DIR" \
     sh -c 'sh -c "echo \$\$ > pid.$1; exec \"\$0\"" "$0"; echo $? > "exit.$1"; exec sleep 600' \
     "$E2E_VIMO" "$1"
 }

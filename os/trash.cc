@@ -106,7 +106,8 @@ bool OpenTrashParts(int trash_fd, std::optional<uid_t> uid, TrashDirectory* tras
 std::optional<std::vector<std::string>> HomeTrashParts(const TrashSettings& settings) {
   std::string base;
   if (!settings.data_home.empty() && settings.data_home[0] == '/') base = settings.data_home;
-  else if (!settings.home.empty() && settings.home[0] == '/') base = settings.home + "/.local/share";
+  else if (!settings.home.empty() && settings.home[0] == '/')
+    base = settings.home + "/.local/share";
   else return std::nullopt;
   base += "/Trash";
   std::vector<std::string> parts;
@@ -343,8 +344,7 @@ TrashMove PutIntoTrash(const TrashDirectory& trash, int dir_fd, const std::strin
 
 // Into the trash of the file system of `dir_fd`, as the rules above have
 // it.
-TrashMove Put(const TrashSettings& settings, int dir_fd, const std::string& name, int fd,
-              How how) {
+TrashMove Put(const TrashSettings& settings, int dir_fd, const std::string& name, int fd, How how) {
   const std::string directory = PathOf(dir_fd);
   if (directory.empty()) return TrashMove::kNotKept;
   const std::string path = (directory == "/" ? "" : directory) + "/" + name;

@@ -43,8 +43,8 @@ TrashSettings TrashSettingsFromEnvironment();
 
 // The answer of a move into the trash.
 enum class TrashMove {
-  kKept,     // the file is in the trash, durably, and gone from its directory
-  kNotKept,  // the trash could not take it; the file is as it was
+  kKept,      // the file is in the trash, durably, and gone from its directory
+  kNotKept,   // the trash could not take it; the file is as it was
   kUnsynced,  // the file is in the trash, but a sync of the trash failed
 };
 

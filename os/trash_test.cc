@@ -49,7 +49,7 @@ class TrashTest : public ::testing::Test {
     return ::lstat(Path(name).c_str(), &st) == 0;
   }
   struct stat Stat(const std::string& name) const {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(Path(name).c_str(), &st), 0) << name;
     return st;
   }
@@ -86,9 +86,10 @@ class TrashTest : public ::testing::Test {
 void ExpectInfo(const std::string& info, const std::string& path, std::time_t before,
                 std::time_t after) {
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(info, m,
-                               std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate="
-                                          "(\\d{4})-(\\d\\d)-(\\d\\d)T(\\d\\d):(\\d\\d):(\\d\\d)\n")))
+  ASSERT_TRUE(
+      std::regex_match(info, m,
+                       std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate="
+                                  "(\\d{4})-(\\d\\d)-(\\d\\d)T(\\d\\d):(\\d\\d):(\\d\\d)\n")))
       << info;
   EXPECT_EQ(m[1].str(), path);
   std::tm local{};
@@ -150,14 +151,14 @@ TEST_F(TrashTest, NamesNeverCollideAndNothingThereIsFollowedOrReplaced) {
   ::mkdir(Path(InTrash("files")).c_str(), 0700);
   ::mkdir(Path(InTrash("info")).c_str(), 0700);
   Put("victim", "urørt");
-  Put(InTrash("files/kunder.dat"), "et andet programs");   // with its info
+  Put(InTrash("files/kunder.dat"), "et andet programs");  // with its info
   Put(InTrash("info/kunder.dat.trashinfo"), "[Trash Info]\n");
   Put(InTrash("files/kunder.2.dat"), "uden info");  // a file without its info
   ASSERT_EQ(::symlink(Path("victim").c_str(), Path(InTrash("files/kunder.3.dat")).c_str()), 0);
   ASSERT_EQ(::symlink(Path("victim").c_str(), Path(InTrash("info/kunder.4.dat.trashinfo")).c_str()),
             0);
-  ASSERT_EQ(::symlink(Path("nowhere").c_str(), Path(InTrash("info/kunder.5.dat.trashinfo")).c_str()),
-            0);
+  ASSERT_EQ(
+      ::symlink(Path("nowhere").c_str(), Path(InTrash("info/kunder.5.dat.trashinfo")).c_str()), 0);
   Put("work/kunder.dat", "kortene");
   ASSERT_EQ(Move("kunder.dat"), TrashMove::kKept);
   EXPECT_EQ(Read(InTrash("files/kunder.6.dat")), "kortene");

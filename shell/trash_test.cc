@@ -28,7 +28,8 @@ struct Seen {
 
 // The main loop on kort.dat holding two cards: `keys` up to the command's
 // work, then one key `next`.
-Seen RunCommand(bool trash_refuses, const std::function<void(VirtualConsole&)>& keys, uint8_t next) {
+Seen RunCommand(bool trash_refuses, const std::function<void(VirtualConsole&)>& keys,
+                uint8_t next) {
   VirtualConsole c;
   InstallDesignFiles(c.disk);
   c.disk.files["kort.dat"] = NumberedCards(2);
@@ -54,16 +55,10 @@ TEST(TrashNotKept, Row24SaysSoUntilTheNextKey) {
     const char* notice;
     std::string file;  // afterwards, either way
   } cases[] = {
-      {"F5",
-       [](VirtualConsole& c) { c.Extended(kScanF5).Line("kort").Line("j"); },
-       'x',
-       " Filen kunne ikke lægges i papirkurven og er slettet",
-       "-"},
-      {"menu 1",
-       [](VirtualConsole& c) { c.Key('1').Line("kort").Line("j"); },
-       '!',
-       " Filen kunne ikke lægges i papirkurven og er tømt",
-       ""},
+      {"F5", [](VirtualConsole& c) { c.Extended(kScanF5).Line("kort").Line("j"); }, 'x',
+       " Filen kunne ikke lægges i papirkurven og er slettet", "-"},
+      {"menu 1", [](VirtualConsole& c) { c.Key('1').Line("kort").Line("j"); }, '!',
+       " Filen kunne ikke lægges i papirkurven og er tømt", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

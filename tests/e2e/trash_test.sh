@@ -112,6 +112,21 @@ for name in KUNDER.DAT KUNDER.2.DAT kunder.dat; do
 done
 [[ $(trash-list | wc -l) == 3 ]] || fail "trash-list: $(trash-list)"
 
+# gio, where it is installed, trashes beside the program: neither takes
+# the other's name.
+if command -v gio > /dev/null; then
+  printf 'gio' > kunder.dat
+  gio trash kunder.dat || fail "gio trash failed"
+  three_cards kunder.dat
+  delete_file kunder
+  e2e_wait_for "Indtast ønske:"
+  [[ $(cat "$trash/files/kunder.2.dat") == gio ]] || fail "gio did not trash as kunder.2.dat"
+  cmp "$trash/files/kunder.3.dat" "$E2E_DATA_HOME/kunder.before" || fail "kunder.3.dat is not ours"
+  [[ $(trash-list | wc -l) == 5 ]] || fail "trash-list: $(trash-list)"
+else
+  echo "no gio here: the trash is not checked beside it" >&2
+fi
+
 # No trash to be had: the trash a link (never followed), or no HOME. The
 # file is deleted or emptied all the same, and row 24 says so until a key.
 mkdir "$E2E_DATA_HOME/elsewhere"

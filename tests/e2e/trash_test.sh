@@ -42,6 +42,9 @@ empty_file() {
   e2e_type_line j
   e2e_wait_for "OPRETTELSE AF KARTOTEK"
 }
+# What trash-list shows of this test's files (it lists the trash of every
+# mounted file system too, where other tests may be at work).
+listed() { trash-list 2> /dev/null | grep -F " $E2E_DIR/" || true; }
 # Row 24 as the screen shows it.
 row24() { e2e_screen | sed -n 24p; }
 # Three cards into the file $1.
@@ -61,12 +64,12 @@ delete_file kunder
 e2e_wait_for "Indtast ønske:"
 [[ ! -e kunder.dat ]] || fail "F5 left kunder.dat"
 [[ $(row24) != *papirkurven* ]] || fail "row 24 says the trash did not take it: $(row24)"
-listed=$(trash-list)
+listed=$(listed)
 [[ $listed =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9:]{8}\ $E2E_DIR/kunder.dat$ ]] ||
   fail "trash-list shows '$listed'"
 echo 0 | trash-restore > /dev/null || fail "trash-restore failed"
 cmp kunder.dat "$E2E_DATA_HOME/kunder.before" || fail "restored kunder.dat differs"
-[[ -z $(trash-list) ]] || fail "the trash is not empty after the restore: $(trash-list)"
+[[ -z $(listed) ]] || fail "the trash is not empty after the restore: $(listed)"
 # The program lists the restored file and its cards.
 e2e_keys 3
 e2e_wait_for "tast P eller S:"
@@ -92,7 +95,7 @@ e2e_wait_for "Indtast ønske:"
   fail "KUNDER.DAT was not emptied in place"
 [[ ! -e kunder.dat ]] || fail "menu 1 made a second file"
 cmp "$trash/files/KUNDER.DAT" "$E2E_DATA_HOME/kunder.before" || fail "the trash lacks the three cards"
-[[ $(trash-list) == *" $E2E_DIR/KUNDER.DAT" ]] || fail "trash-list shows '$(trash-list)'"
+[[ $(listed) == *" $E2E_DIR/KUNDER.DAT" ]] || fail "trash-list shows '$(listed)'"
 # trash-restore will not replace the emptied file; the cards come back
 # through vimo-csv, as the manual says.
 restored=$(echo 0 | trash-restore 2>&1) && [[ -s KUNDER.DAT ]] &&
@@ -110,7 +113,7 @@ e2e_wait_for "Indtast ønske:"
 for name in KUNDER.DAT KUNDER.2.DAT kunder.dat; do
   [[ -f $trash/files/$name && -f $trash/info/$name.trashinfo ]] || fail "the trash lacks $name"
 done
-[[ $(trash-list | wc -l) == 3 ]] || fail "trash-list: $(trash-list)"
+[[ $(listed | wc -l) == 3 ]] || fail "trash-list: $(listed)"
 
 # gio, where it is installed, trashes beside the program: neither takes
 # the other's name.
@@ -122,7 +125,7 @@ if command -v gio > /dev/null; then
   e2e_wait_for "Indtast ønske:"
   [[ $(cat "$trash/files/kunder.2.dat") == gio ]] || fail "gio did not trash as kunder.2.dat"
   cmp "$trash/files/kunder.3.dat" "$E2E_DATA_HOME/kunder.before" || fail "kunder.3.dat is not ours"
-  [[ $(trash-list | wc -l) == 5 ]] || fail "trash-list: $(trash-list)"
+  [[ $(listed | wc -l) == 5 ]] || fail "trash-list: $(listed)"
 else
   echo "no gio here: the trash is not checked beside it" >&2
 fi

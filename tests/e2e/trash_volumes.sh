@@ -102,6 +102,9 @@ expect_trashed() {
   cmp "$1/files/$2" "$scratch/$3.before" || fail "$1/files/$2 is not $3.dat"
   grep -qxF "Path=$cards/$3.dat" "$1/info/$2.trashinfo" || fail "$1/info/$2.trashinfo: $(cat "$1/info/$2.trashinfo")"
 }
+# Whether trash-list shows the path $1 (among the trashes of every mounted
+# file system, where other tests may be at work).
+listed() { trash-list 2> /dev/null | awk -v path="$1" '$3 == path { found = 1 } END { exit !found }'; }
 empty_dir() { [[ -z $(ls -A "$1") ]] || fail "$1 is not empty: $(ls -A "$1")"; }
 
 e2e_standard_design
@@ -115,7 +118,7 @@ trash_file kunder
 expect_trashed "$own" kunder.dat kunder
 [[ $(stat -c %i "$own/files/kunder.dat") == "$inode" ]] || fail "F5 copied instead of renaming"
 [[ $(stat -c %a "$own") == 700 ]] || fail ".Trash-0 has mode $(stat -c %a "$own")"
-[[ $(trash-list) == *" $cards/kunder.dat" ]] || fail "trash-list shows '$(trash-list)'"
+listed "$cards/kunder.dat" || fail "trash-list lacks kunder.dat: $(trash-list 2>&1)"
 echo 0 | trash-restore > /dev/null || fail "trash-restore failed"
 cmp kunder.dat "$scratch/kunder.before" || fail "restored kunder.dat differs"
 
@@ -171,7 +174,7 @@ ln -s elsewhere "$own"
 trash_file f
 expect_trashed "$home_trash" f.dat f
 [[ ! -e $top/elsewhere/files/f.dat ]] || fail ".Trash-0, a link, was followed"
-[[ $(trash-list) == *" $cards/e.dat"* ]] || fail "trash-list lacks e.dat: $(trash-list)"
+listed "$cards/e.dat" || fail "trash-list lacks e.dat: $(trash-list 2>&1)"
 
 # A home trash without room: nothing kept, nothing left there half made,
 # and row 24 says so.

@@ -50,7 +50,8 @@ int ImportCards(const CardFileCommand& command, const ImportOptions& options, By
 
 // Writes the cards of the card file as CSV, after a header of the labels;
 // with `excel`, in the form a spreadsheet of a Danish locale opens as it is
-// (a byte-order mark, semicolons), else with commas. Rows end in CR LF.
+// (a byte-order mark, semicolons, texts that would be formulas as formulas
+// that give the text: kSpreadsheetCsv), else with commas. Rows end in CR LF.
 // Returns the exit code: 0 done, 1 not.
 int ExportCards(const CardFileCommand& command, bool excel, ByteOutput& output);
 

@@ -26,7 +26,7 @@ constexpr char kUsage[] =
     "brug: vimo-csv export [--excel] [--wait=SEK] FIL.dat > kort.csv\n"
     "      vimo-csv import [--skip-bad] [--no-header] [--separator=,|;|tab]\n"
     "                      [--encoding=NAVN] [--wait=SEK] FIL.dat < kort.csv\n"
-    "      vimo-csv --help | --version\n";
+    "      vimo-csv -h | --help | --version\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
   // A file-size limit makes a write fail, reported, rather than end us.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
     std::fputs(kHelp, stdout);
     return 0;

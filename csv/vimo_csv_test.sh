@@ -25,7 +25,7 @@ expect() {  # expect CODE STDERR-TEXT: the last run's exit code and standard err
 usage="brug: vimo-csv export [--excel] [--wait=SEK] FIL.dat > kort.csv
       vimo-csv import [--skip-bad] [--no-header] [--separator=,|;|tab]
                       [--encoding=NAVN] [--wait=SEK] FIL.dat < kort.csv
-      vimo-csv --help | --version"
+      vimo-csv -h | --help | --version"
 
 # The command line.
 run --version
@@ -34,8 +34,15 @@ expect 0 ""
 run --help
 expect 0 ""
 grep -q "man vimo-csv" out || fail "--help does not point to the manual"
+[[ $(head -4 out) == "$usage" ]] || fail "--help does not begin with the usage: '$(head -4 out)'"
+mv out help
+run -h
+expect 0 ""
+cmp -s out help || fail "-h printed '$(cat out)', not the help of --help"
+rm help
 for bad in "" "bogus" "export" "export a.dat b.dat" "export --skip-bad a.dat" "import" \
-  "import --bogus a.dat" "import a.dat b.dat" "--help --version"; do
+  "import --bogus a.dat" "import a.dat b.dat" "--help --version" "-h -h" "-h --version" \
+  "-H" "-v" "export -h" "import -h a.dat"; do
   # shellcheck disable=SC2086 # the words of $bad are the arguments
   run $bad < /dev/null
   expect 2 "$usage"

@@ -43,7 +43,7 @@ struct ImportOptions {
 // none: a bad row (without `skip_bad`), a stop, a failure or a lack of
 // memory leave the file as it was, and a file the import created is
 // removed again. Between the first appended byte and the end, the card
-// file's rollback record (platform/import_rollback.h) stands beside it, so
+// file's rollback record (records/import_rollback.h) stands beside it, so
 // that an import that is killed is rolled back by the next program that
 // opens the file. Returns the exit code: 0 done, 1 not.
 int ImportCards(const CardFileCommand& command, const ImportOptions& options, ByteInput& input);

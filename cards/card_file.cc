@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/file_search.h"
 #include "console/line_input.h"
+#include "console/row_notice.h"
 #include "os/cp865.h"
 #include "os/memory.h"
 #include "state/program_state.h"
@@ -60,6 +61,10 @@ void RunCardFileCommand(const std::function<void()>& command, const CardFileFram
     ShowFileNotFound(frame.clear_from_column);
     return;
   }
+  // The old cards of a file emptied go to the trash; where they could not,
+  // row 24 says so until the next key.
+  if (State.CardFile.emptied() == RecordFile::Emptied::kNotKept)
+    PostNotice("Filen kunne ikke lægges i papirkurven og er tømt"_cp, NoticeLasts::kUntilNextKey);
   WriteChar(' ');
   if (frame.before) frame.before();
   command();

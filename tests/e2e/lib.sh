@@ -13,12 +13,16 @@ fi
 
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vimo-e2e.XXXXXX")
 E2E_SOCKET="vimo-e2e-$$-$RANDOM"
+# F5 and menu 1 put card files into the desktop's trash: a trash of the
+# test's own ($XDG_DATA_HOME/Trash), never the user's.
+E2E_DATA_HOME=$(mktemp -d "${TMPDIR:-/tmp}/vimo-e2e-data.XXXXXX")
+export XDG_DATA_HOME=$E2E_DATA_HOME
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
   e2e_tmux kill-server 2> /dev/null || true
-  rm -rf "$E2E_DIR"
+  rm -rf "$E2E_DIR" "$E2E_DATA_HOME"
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
 }
 trap e2e_cleanup EXIT
@@ -115,9 +119,10 @@ esac
 
 # Sets _e2e_state to what /proc tells of process $1: "gone" once it has
 # ended; "keys" while it waits for keys with no timeout; "polling" while it
-# sleeps in poll(2) for at most kKeyPollIntervalMs (20 ms), as a screen
-# that polls for keys does; "timed" while it sleeps in poll(2) for longer
-# (a pause, a beep, an animation's step, the tries of a lock); "poll" while
+# sleeps in poll(2) for at most kLockRetryMs (50 ms), as a screen that polls
+# for keys (every 20 ms) or a wait for a lock (tried every 50 ms) does;
+# "timed" while it sleeps in poll(2) for longer (a pause, a beep, an
+# animation's step); "poll" while
 # it sleeps in poll(2) and the system does not say for how long (the
 # system call is shown to a tracer only); else "busy". Sets _e2e_read to
 # the bytes it has read in all (rchar: from every file, the terminal among
@@ -139,7 +144,7 @@ _e2e_probe() {
     if [[ ${call[0]} == "$_e2e_poll" ]]; then
       if [[ ${call[3]} == 0xffffffffffffffff || ${call[3]} == 0xffffffff ]]; then
         _e2e_state=keys
-      elif ((call[3] <= 20)); then
+      elif ((call[3] <= 50)); then
         _e2e_state=polling
       else
         _e2e_state=timed
@@ -159,10 +164,10 @@ _e2e_probe() {
 # _e2e_mark_in last looked and waits for keys again, and COMMAND, which
 # prints what the terminal shows, prints the same at two looks in a row
 # while it waits. At most LIMIT seconds. A program that has ended is not
-# waited for. A program that polls for keys must stand still for 0.1 s
-# (longer than an Escape's delay, 25 ms, after which a pending Escape is
-# taken); where the system does not say how long a poll is, for 0.5 s
-# (longer than the program's short pauses: a beep is 0.3 s).
+# waited for. A program that polls must stand still for 0.1 s (longer than
+# an Escape's delay, 25 ms, after which a pending Escape is taken); where
+# the system does not say how long a poll is, for 0.5 s (longer than the
+# program's short pauses: a beep is 0.3 s).
 _e2e_settle() {
   local pid bytes=$2 limit=$3 picture last="" since=0 now needed deadline
   read -r pid < "$1"

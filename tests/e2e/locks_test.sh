@@ -26,16 +26,10 @@ release() {
   wait "$holder" || fail "the other program failed"
 }
 line() { e2e_type_line "$1"; }
-# A line after which vimo waits for the lock, retrying: what follows waits
-# for the notice.
-line_to_the_lock() {
-  e2e_keys -l -- "$1"
-  e2e_keys Enter
-}
-open_file() {  # menu $1 on kort.dat, held
+open_file() {  # menu $1 on kort.dat
   e2e_keys "$1"
   e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
-  line_to_the_lock kort
+  line kort
 }
 expect_notice() {
   e2e_wait_for "$NOTICE" 5
@@ -85,7 +79,7 @@ e2e_keys 4
 e2e_wait_for "Indtast filnavn < max 8 karakterer >:"
 line kort
 e2e_wait_for "Indtast navn du søger på:"
-line_to_the_lock Jensen
+line Jensen
 expect_notice
 release
 e2e_wait_for "Ønsker du at ændre oplysninger? j/n:" 2

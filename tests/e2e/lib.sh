@@ -122,11 +122,10 @@ esac
 # sleeps in poll(2) for at most kLockRetryMs (50 ms), as a screen that polls
 # for keys (every 20 ms) or a wait for a lock (tried every 50 ms) does;
 # "timed" while it sleeps in poll(2) for longer (a pause, a beep, an
-# animation's step); "poll" while
-# it sleeps in poll(2) and the system does not say for how long (the
-# system call is shown to a tracer only); else "busy". Sets _e2e_read to
-# the bytes it has read in all (rchar: from every file, the terminal among
-# them).
+# animation's step); "poll" while it sleeps in poll(2) and the system does
+# not say for how long (the system call is shown to a tracer only); else
+# "busy". Sets _e2e_read to the bytes it has read in all (rchar: from every
+# file, the terminal among them).
 _e2e_probe() {
   local stat="" wchan="" call="" key value
   _e2e_read=0

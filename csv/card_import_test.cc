@@ -315,7 +315,8 @@ TEST(CardImport, AnImportLeftHalfDoneIsRolledBackFirst) {
   run.disk.files[kFile] = CardBytes("old", 1);
   std::unique_ptr<DiskFile> killed;
   ASSERT_FALSE(run.disk.Open(kFile, /*writable=*/true, &killed));
-  ASSERT_FALSE(MakeRollbackRecord(run.disk, kFile, *killed, kCardSize));
+  std::string made;
+  ASSERT_FALSE(MakeRollbackRecord(run.disk, *killed, kCardSize, Cards(7, 3), &made));
   ASSERT_FALSE(killed->WriteAt(kCardSize, "half a card", 11));
   run.options.format.header = false;
   EXPECT_EQ(run.Import(Rows(0, 1)), 0);
@@ -340,7 +341,9 @@ TEST(CardExport, WritesTheCardsForAReaderOrASpreadsheet) {
   std::unique_ptr<DiskFile> importer;
   ASSERT_FALSE(run.disk.Open(kFile, /*writable=*/true, &importer));
   ASSERT_TRUE(importer->Lock(0, 0, /*exclusive=*/true));
-  ASSERT_FALSE(MakeRollbackRecord(run.disk, kFile, *importer, kCardSize));
+  std::string made;  // the import's, of the card "c,d"
+  ASSERT_FALSE(MakeRollbackRecord(run.disk, *importer, kCardSize,
+                                  run.disk.Bytes(kFile).substr(kCardSize), &made));
   Output during;
   EXPECT_EQ(ExportCards(run.Command(), false, during), 1);
   EXPECT_EQ(run.said, std::vector<std::string>{"dir/k.dat: kortfilen er låst af et andet program"});

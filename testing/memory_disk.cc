@@ -148,7 +148,9 @@ class MemoryFile : public DiskFile {
                 locks.end());
   }
 
-  bool StillNamed() override { return Data() != nullptr; }
+  bool StillNamed() override {
+    return !Dead() && disk_->Exists(name_) && disk_->FileId(name_) == id_;
+  }
 
   bool Generation(uint32_t* generation) override {
     if (disk_->no_generations) return false;
@@ -159,12 +161,13 @@ class MemoryFile : public DiskFile {
   std::string SpeltName() const override { return name_; }
 
  private:
-  // The file's bytes, or null when the name no longer leads to this file.
+  // The file's bytes, wherever they are now: under the name it was opened
+  // under, another it was renamed to, or none (removed while open, it lives
+  // on until its last handle is closed, as a file does). Null after a cut.
   std::string* Data() {
     if (Dead()) return nullptr;
-    auto it = disk_->files.find(name_);
-    if (it == disk_->files.end() || disk_->FileId(name_) != id_) return nullptr;
-    return &it->second;
+    if (StillNamed()) return &disk_->files[name_];
+    return disk_->BytesOf(id_);
   }
 
   bool Conflicts(uint64_t offset, uint64_t length, bool exclusive) const {
@@ -224,6 +227,28 @@ uint64_t MemoryDisk::FileId(const std::string& name) {
 uint32_t MemoryDisk::GenerationOf(uint64_t file_id) {
   auto it = generations_.find(file_id);
   return it == generations_.end() ? 0 : it->second;
+}
+
+std::string* MemoryDisk::BytesOf(uint64_t file_id) {
+  for (const auto& [name, id] : ids_) {
+    if (id != file_id) continue;
+    auto it = files.find(name);
+    if (it != files.end()) return &it->second;
+  }
+  auto orphan = orphans_.find(file_id);
+  return orphan == orphans_.end() ? nullptr : &orphan->second;
+}
+
+void MemoryDisk::NoteClosed(uint64_t file_id) {
+  open_ids_.erase(open_ids_.find(file_id));
+  if (!open_ids_.count(file_id)) orphans_.erase(file_id);
+}
+
+void MemoryDisk::KeepIfOpen(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return;
+  const uint64_t id = FileId(name);
+  if (open_ids_.count(id)) orphans_[id] = it->second;
 }
 
 void MemoryDisk::ForgetId(const std::string& name) {
@@ -330,6 +355,7 @@ DiskError MemoryDisk::RemoveKey(const std::string& key) {
   if (!Exists(key)) return kFileNotFound;
   if (read_only_directory) return kFileAccessDenied;
   NoteNames({{LosesName(key)}});
+  KeepIfOpen(key);
   files.erase(key);
   ForgetId(key);
   NoteChange();
@@ -349,6 +375,7 @@ DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   std::string data = std::move(it->second);
   files.erase(it);
   ids_.erase(source);
+  KeepIfOpen(target);
   if (files.count(target)) ForgetId(target);
   files[target] = std::move(data);
   ids_[target] = id;
@@ -520,6 +547,7 @@ void MemoryDisk::PowerCut(size_t n) {
   locks_.clear();
   open_names_.clear();
   open_ids_.clear();
+  orphans_.clear();
   open_files_ = std::make_shared<int>(0);
   ++power_cuts_;
 }

@@ -144,7 +144,10 @@ class MemoryDisk : public Disk {
   uint32_t GenerationOf(uint64_t file_id);
   // A handle of the file of that id was opened or closed.
   void NoteOpened(uint64_t file_id) { open_ids_.insert(file_id); }
-  void NoteClosed(uint64_t file_id) { open_ids_.erase(open_ids_.find(file_id)); }
+  void NoteClosed(uint64_t file_id);
+  // The bytes of the file of that id under any name, or of one removed
+  // while open; null when there is no such file.
+  std::string* BytesOf(uint64_t file_id);
   std::vector<Lock>& locks() { return locks_; }
   // The names with a handle open on them.
   std::multiset<std::string>& open_names() { return open_names_; }
@@ -171,6 +174,8 @@ class MemoryDisk : public Disk {
   // The name loses its file: the file's id is free for reuse once nothing
   // holds it open.
   void ForgetId(const std::string& name);
+  // The name is about to lose its file: a file held open keeps its bytes.
+  void KeepIfOpen(const std::string& name);
   // A change of a file's bytes not yet synced, with what it replaced.
   struct ByteChange {
     uint64_t file_id;
@@ -207,6 +212,7 @@ class MemoryDisk : public Disk {
   uint64_t next_id_ = 1;
   std::set<uint64_t> freed_ids_;
   std::multiset<uint64_t> open_ids_;
+  std::map<uint64_t, std::string> orphans_;  // removed while open, by id
   std::map<uint64_t, uint32_t> generations_;
   uint32_t next_generation_ = 0x1000;
   std::vector<Lock> locks_;

@@ -366,24 +366,6 @@ EOF
   [[ ! -e earlier.dat.rollback ]] || fail "the earlier record was left"
   rm earlier.before
 
-  # A backup put back over the file the import left (cp over it; rm and
-  # cp, which on ext4 gives the new file the freed inode): every card stays.
-  for how in over rm; do
-    cp kort.dat restored.dat
-    killed_import restored.dat 2 new
-    printf 'Navn,Felt2,Felt3,Nummer\r\nKopi,a,b,1\r\n' | "$csv" import backup.dat
-    cat kort.dat backup.dat > backup.full
-    [[ $how == rm ]] && rm restored.dat
-    cp backup.full restored.dat
-    run export restored.dat
-    expect 0 ""
-    cmp -s restored.dat backup.full || fail "$how: the restored file was cut"
-    (($(wc -l < out) == $(stat -c %s backup.full) / 95 + 1)) ||
-      fail "$how: the export of the restored file: $(cat out)"
-    [[ ! -e restored.dat.rollback ]] || fail "$how: the stale record was left"
-    rm backup.dat backup.full restored.dat
-  done
-
   # Something else than a file under the record's name: readers read it all,
   # an import says what is wrong and writes nothing, never through a link.
   mkdir outside

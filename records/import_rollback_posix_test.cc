@@ -142,7 +142,9 @@ TEST(ImportRollbackOnPosixDisk, TheFileTheImportLeftIsCutBack) {
 // bytes and ".rollback".
 TEST(ImportRollbackOnPosixDisk, ANameInCodePage865sOwnBytesHasItsRecordBesideIt) {
   Directory dir;
-  const std::string own = "K\x9D" "BER.DAT";
+  const std::string own =
+      "K\x9D"
+      "BER.DAT";
   Directory::Put(own, kBefore);
   dir.KilledImport(own);
   EXPECT_TRUE(Directory::Exists(own + ".rollback"));
@@ -183,9 +185,9 @@ TEST(ImportRollbackOnPosixDisk, ALinkUnderTheRecordsNameIsNeverFollowed) {
     ASSERT_FALSE(dir.disk->Open("k.dat", /*writable=*/true, &file));
     std::string made;
     RollbackTrouble trouble;
-    EXPECT_EQ(MakeRollbackRecord(*dir.disk, *file, kBefore.size(), kImported, &made, kCardSize,
-                                 &trouble),
-              kFileAccessDenied);
+    EXPECT_EQ(
+        MakeRollbackRecord(*dir.disk, *file, kBefore.size(), kImported, &made, kCardSize, &trouble),
+        kFileAccessDenied);
     EXPECT_EQ(trouble.kind, RollbackTrouble::Kind::kNotAFile);
     EXPECT_EQ(trouble.entry, EntryKind::kLink);
     EXPECT_FALSE(Directory::Exists("nowhere"));

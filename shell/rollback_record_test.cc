@@ -88,7 +88,8 @@ TEST(RollbackRecord, AWriterSaysWhatElseHasTheRecordsName) {
     const char* said;
   } kinds[] = {
       {EntryKind::kDirectory, " kort.dat.rollback er en mappe og ikke en fil: intet kan skrives"},
-      {EntryKind::kLink, " kort.dat.rollback er et symbolsk link og ikke en fil: intet kan skrives"},
+      {EntryKind::kLink,
+       " kort.dat.rollback er et symbolsk link og ikke en fil: intet kan skrives"},
       {EntryKind::kPipe,
        " kort.dat.rollback er en navngiven pipe og ikke en fil: intet kan skrives"},
   };
@@ -131,7 +132,8 @@ TEST(RollbackRecord, TheCommandsOnACaseVariantLeaveTheRecord) {
     std::function<void(VirtualConsole&)> keys;
   } commands[] = {
       {"menu 3", [](VirtualConsole& vc) { vc.Key('3').Key('S').Line("KUNDER").Key(' '); }},
-      {"menu 2", [](VirtualConsole& vc) {
+      {"menu 2",
+       [](VirtualConsole& vc) {
          vc.Key('2').Line("KUNDER").Line("Ny").Line("a").Line("b").Line("5").Line("n");
        }},
       {"menu 5", [](VirtualConsole& vc) { vc.Key('5').Line("KUNDER").Escape(); }},

@@ -61,7 +61,7 @@ std::string_view EntryWord(EntryKind entry) {
   switch (entry) {
     case EntryKind::kDirectory: return "en mappe"_cp;
     case EntryKind::kLink: return "et symbolsk link"_cp;
-    case EntryKind::kPipe: return "en navngiven pipe"_cp;
+    case EntryKind::kPipe: return "et navngivet rør"_cp;
     default: return "noget andet"_cp;
   }
 }

@@ -25,7 +25,7 @@ std::string_view EntryWord(EntryKind entry) {
   switch (entry) {
     case EntryKind::kDirectory: return "en mappe";
     case EntryKind::kLink: return "et symbolsk link";
-    case EntryKind::kPipe: return "en navngiven pipe";
+    case EntryKind::kPipe: return "et navngivet rør";
     default: return "ikke en almindelig fil";
   }
 }

@@ -451,7 +451,7 @@ TEST(CardImport, ARecordInTheWayIsNamed) {
        "dir/k.dat: k.dat.rollback er et symbolsk link og ikke importens fil til tilbagerulning; "
        "flyt den væk, intet tilføjet"},
       {"a named pipe", EntryKind::kPipe, false,
-       "dir/k.dat: k.dat.rollback er en navngiven pipe og ikke importens fil til tilbagerulning; "
+       "dir/k.dat: k.dat.rollback er et navngivet rør og ikke importens fil til tilbagerulning; "
        "flyt den væk, intet tilføjet"},
       {"a left record in a read-only directory", EntryKind::kNone, true,
        "dir/k.dat: kan ikke rydde op efter en afbrudt import (k.dat.rollback): mappen er "

@@ -373,7 +373,7 @@ EOF
     cp kort.dat odd.dat
     case $what in
       dir) mkdir odd.dat.rollback; said="en mappe" ;;
-      fifo) mkfifo odd.dat.rollback; said="en navngiven pipe" ;;
+      fifo) mkfifo odd.dat.rollback; said="et navngivet rør" ;;
       inside) echo x > other.txt; ln -s other.txt odd.dat.rollback; said="et symbolsk link" ;;
       outside) ln -s outside/x odd.dat.rollback; said="et symbolsk link" ;;
       dangling) ln -s nowhere odd.dat.rollback; said="et symbolsk link" ;;

@@ -91,7 +91,7 @@ TEST(RollbackRecord, AWriterSaysWhatElseHasTheRecordsName) {
       {EntryKind::kLink,
        " kort.dat.rollback er et symbolsk link og ikke en fil: intet kan skrives"},
       {EntryKind::kPipe,
-       " kort.dat.rollback er en navngiven pipe og ikke en fil: intet kan skrives"},
+       " kort.dat.rollback er et navngivet rør og ikke en fil: intet kan skrives"},
   };
   for (const auto& kind : kinds) {
     for (const auto& writer : kWriters) {

@@ -19,7 +19,7 @@ size=$(stat -c %s kunder.dat)
 # The import, halted after its first batch until the file go_on appears.
 mkfifo input.fifo
 importer='' feeder=''
-trap 'kill -9 $importer $feeder 2> /dev/null; e2e_cleanup' EXIT
+trap 'kill -9 $importer $feeder 2> /dev/null || true; e2e_cleanup' EXIT
 "$csv" import kunder.dat < input.fifo 2> import.err &
 importer=$!
 (

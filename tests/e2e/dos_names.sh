@@ -47,7 +47,7 @@ LC_ALL=C awk 'BEGIN { for (i = 0; i < 100000; i++) printf "Kort %d,Gade,By,1\n",
 size=$(stat -c %s "$own")
 mkfifo input.fifo
 importer='' feeder=''
-trap 'kill -9 $importer $feeder 2> /dev/null; e2e_cleanup' EXIT
+trap 'kill -9 $importer $feeder 2> /dev/null || true; e2e_cleanup' EXIT
 "$csv" import --no-header køber.dat < input.fifo 2> import.err &
 importer=$!
 (
@@ -81,4 +81,12 @@ e2e_keys x
 e2e_wait_for "Indtast ønske:"
 e2e_keys 8
 [[ $(e2e_wait_exit) == 0 ]] || fail "vimo did not end with 0"
+
+# Beside a UTF-8 KØBER.DAT, the one of code page 865's own bytes cannot be
+# told from it by name: vimo-csv says so rather than take the other.
+cp expected.dat KØBER.DAT
+code=0
+"$csv" export "$own" > out.csv 2> err || code=$?
+[[ $code == 1 && $(cat err) == "vimo-csv: $own: en anden fil har samme navn i UTF-8; omdøb en af dem" ]] ||
+  fail "export of a name with a UTF-8 twin: exit code $code, '$(cat err)'"
 echo "DOS names: all checks passed"

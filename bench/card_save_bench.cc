@@ -104,6 +104,12 @@ class UnsyncedDisk : public Disk {
   }
   DiskError RemoveExactly(std::string_view spelt) override { return disk_.RemoveExactly(spelt); }
   DiskError SyncDirectory() override { return {}; }
+  // Menu 2 trashes nothing.
+  DiskError MoveToTrash(std::string_view, DiskFile&, bool* kept) override {
+    *kept = false;
+    return {};
+  }
+  bool CopyToTrash(std::string_view, DiskFile&) override { return false; }
 
  private:
   static DiskError Wrap(DiskError error, std::unique_ptr<DiskFile>* file) {

@@ -76,6 +76,23 @@ class MemoryDisk : public Disk {
   // tmpfs; else each file gets a new one when it is made.
   bool no_generations = false;
 
+  // The desktop's trash: what went into it, in order. What the trash takes
+  // is synced there before MoveToTrash or CopyToTrash returns, as the real
+  // trash does, so a power cut keeps it; the name a file loses by a move is
+  // a change of the directory like a removal.
+  struct Trashed {
+    std::string name;   // the file's name here
+    std::string bytes;  // as it went in
+    bool moved;         // moved (removed here) rather than copied
+  };
+  std::vector<Trashed> trash;
+  // The trash takes nothing (no home, a trash that cannot be written, no
+  // room), as from now on.
+  bool trash_refuses = false;
+  // A move into the trash leaves the file there unsynced: MoveToTrash
+  // gives an error once the name is gone.
+  bool trash_sync_fails = false;
+
   bool Exists(const std::string& name) const { return files.count(name) != 0; }
   const std::string& Bytes(const std::string& name) const { return files.at(name); }
   // The number of files open now.
@@ -104,6 +121,8 @@ class MemoryDisk : public Disk {
                           bool* exists) override;
   DiskError RemoveExactly(std::string_view spelt) override;
   DiskError SyncDirectory() override;
+  DiskError MoveToTrash(std::string_view name, DiskFile& file, bool* kept) override;
+  bool CopyToTrash(std::string_view name, DiskFile& file) override;
 
   // --- Power cuts ---------------------------------------------------------
   // What a power cut would leave, as a crash-test file layer models it.

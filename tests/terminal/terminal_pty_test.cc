@@ -199,8 +199,8 @@ TEST_F(TerminalOverPty, KeysTypedRightAfterEscapeAreKept) {
   EXPECT_EQ(Cp865ToUtf8(ReadLine(30)), "Åse");
   Type("\033q\0331");
   constexpr uint8_t kAltQ[] = {kScanAltQ};
-  std::vector<uint8_t> read;
-  for (int i = 0; i < 4; ++i) read.push_back(GetMenuKey(kAltQ));
+  std::vector<uint8_t> read(4);
+  for (uint8_t& key : read) key = GetMenuKey(kAltQ);
   EXPECT_EQ(read, (std::vector<uint8_t>{0, kScanAltQ, 27, '1'}));
   Drain();
 }

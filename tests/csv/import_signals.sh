@@ -124,6 +124,26 @@ for how in cp rm mv; do
   cp before.dat kunder.dat
 done
 
+# The card file removed, or another moved over it, while the import runs:
+# its cards would be in a file no one finds, so it says so and ends with 1;
+# a file now of the name is left as it is, and the import's record goes.
+for how in rm mv; do
+  start_import
+  case $how in
+    rm) rm kunder.dat ;;
+    mv) cp backup.dat other.dat && mv other.dat kunder.dat ;;
+  esac
+  touch go_on
+  end_import
+  [[ $code == 1 && $(cat err) == "vimo-csv: kunder.dat: kortfilen er slettet eller erstattet under importen, intet tilføjet" ]] ||
+    fail "$how during the import: exit code $code, '$(cat err)'"
+  [[ ! -e kunder.dat.rollback ]] || fail "$how during the import: the record was left"
+  if [[ $how == mv ]]; then
+    cmp -s kunder.dat backup.dat || fail "mv during the import: the file moved there was changed"
+  fi
+  cp before.dat kunder.dat
+done
+
 # A stop while the import waits for another program's lock ends the wait.
 if command -v python3 > /dev/null; then
   rm -f go_on locked

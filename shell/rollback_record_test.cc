@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_codes.h"
 #include "records/card_record.h"
 #include "records/import_rollback.h"
 #include "shell/main_loop.h"
@@ -64,6 +65,9 @@ const struct {
     {"menu 2", [](VirtualConsole& vc) { vc.Key('2').Line("kort"); }, "TILFØJELSE AF DATA"},
     {"menu 4", [](VirtualConsole& vc) { vc.Key('4').Line("kort"); }, "Indtast navn du søger på"},
     {"menu 5", [](VirtualConsole& vc) { vc.Key('5').Line("kort"); }, "Gammel"},
+    // F5 says so after the question, and the file stays where it is.
+    {"F5", [](VirtualConsole& vc) { vc.Extended(kScanF5).Line("kort").Line("j"); },
+     "papirkurven"},
 };
 
 TEST(RollbackRecord, AWriterInADirectoryItCannotWriteSaysSoFirst) {

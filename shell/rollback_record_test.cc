@@ -66,8 +66,7 @@ const struct {
     {"menu 4", [](VirtualConsole& vc) { vc.Key('4').Line("kort"); }, "Indtast navn du søger på"},
     {"menu 5", [](VirtualConsole& vc) { vc.Key('5').Line("kort"); }, "Gammel"},
     // F5 says so after the question, and the file stays where it is.
-    {"F5", [](VirtualConsole& vc) { vc.Extended(kScanF5).Line("kort").Line("j"); },
-     "papirkurven"},
+    {"F5", [](VirtualConsole& vc) { vc.Extended(kScanF5).Line("kort").Line("j"); }, "papirkurven"},
 };
 
 TEST(RollbackRecord, AWriterInADirectoryItCannotWriteSaysSoFirst) {

@@ -33,7 +33,7 @@ start_import() {
     while [[ ! -e go_on ]] && kill -0 "$importer" 2> /dev/null; do sleep 0.05; done
     kill -0 "$importer" 2> /dev/null && cat rest.csv
   ) > input.fifo 2> /dev/null &
-  helper=$!
+  feeder=$!
   local i
   for ((i = 0; i < 200; i++)); do
     (($(stat -c %s kunder.dat) > size)) && break
@@ -42,14 +42,13 @@ start_import() {
   (($(stat -c %s kunder.dat) > size)) || fail "the import appended nothing: $(cat err)"
   [[ -e kunder.dat.rollback ]] || fail "no rollback record while the import runs"
 }
-# Waits for the import to end; its exit code goes to $code. The helper
-# waiting for go_on (the feeder, or another program holding the lock) ends
-# after it. (Not a bare wait: the tmux server is a child of this script.)
+# Waits for the import to end; its exit code goes to $code. The feeder, and
+# any other helper waiting for go_on, ends after it.
 end_import() {
   code=0
   wait "$importer" || code=$?
   touch go_on
-  wait "$helper" || true
+  wait
 }
 expect_put_back() {
   cmp -s kunder.dat before.dat || fail "$1: kunder.dat is $(stat -c %s kunder.dat) bytes, not $size"
@@ -155,7 +154,6 @@ with open("kunder.dat", "ab") as f:
     open("locked", "w").close()
     while not os.path.exists("go_on"): time.sleep(0.05)
 ' &
-  helper=$!
   for ((i = 0; i < 100; i++)); do [[ -e locked ]] && break; sleep 0.05; done
   [[ -e locked ]] || fail "the other program did not take its lock"
   env --default-signal=INT "$csv" import kunder.dat < first.csv 2> err &

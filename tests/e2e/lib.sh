@@ -30,16 +30,22 @@ trap e2e_cleanup EXIT
 # Starts the tmux server, unless it runs, as a child of this script (-D,
 # not a daemon): the programs in its panes are then the script's
 # descendants, whose system calls /proc shows it where only a tracer may
-# see them (see _e2e_probe).
+# see them (see _e2e_probe). Disowned, so that a bare `wait` in a test
+# does not wait for it.
 _e2e_server_pid=""
 e2e_server() {
   local i
   if [[ -n $_e2e_server_pid ]]; then
     e2e_tmux list-sessions > /dev/null 2>&1 && return 0
-    wait "$_e2e_server_pid" 2> /dev/null || true # one ended by kill-server
+    # One ended by kill-server: gone before the next takes its socket.
+    for ((i = 0; i < 500; i++)); do
+      kill -0 "$_e2e_server_pid" 2> /dev/null || break
+      sleep 0.01
+    done
   fi
   tmux -L "$E2E_SOCKET" -f /dev/null -D < /dev/null > /dev/null 2>&1 &
   _e2e_server_pid=$!
+  disown "$_e2e_server_pid"
   for ((i = 0; i < 500; i++)); do
     e2e_tmux list-sessions > /dev/null 2>&1 && return 0
     sleep 0.01

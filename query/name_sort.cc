@@ -181,6 +181,7 @@ bool SortedNames::Reserve(uint64_t count, size_t parts) {
   runs_ = nullptr;
   places_ = nullptr;
   used_ = stride_ = size_ = 0;
+  sorted_ = sorted_runs_ = 0;
   count_ = 0;
   parts_ = std::max<size_t>(parts, 1);
   split_.clear();
@@ -450,23 +451,42 @@ bool SortedNames::Complete() const {
   return true;
 }
 
-void SortedNames::Sort(Workers& workers) {
+void SortedNames::Sort(Workers& workers) { SortThrough(static_cast<size_t>(count_), workers); }
+
+void SortedNames::SortThrough(size_t k, Workers& workers, size_t batch) {
   size_ = static_cast<size_t>(count_);
-  if (size_ == 0) return;
-  size_t largest = 0;
-  for (size_t u = 0; u < used_; ++u) largest = std::max<size_t>(largest, runs_[u].count);
+  k = std::min(k, size_);
+  while (sorted_ < k && sorted_runs_ < used_) {
+    // The runs that hold the names up to k, and as many after them as make
+    // a batch worth starting the threads for.
+    const size_t first = sorted_runs_;
+    size_t end = first, names = 0;
+    while (end < used_ && (sorted_ + names < k || names < batch)) names += runs_[end++].count;
+    SortRuns(first, end, names, workers);
+    sorted_runs_ = end;
+    sorted_ += names;
+  }
+}
+
+void SortedNames::SortRuns(size_t first, size_t end, size_t names, Workers& workers) {
   // Each thread's spare block in the area, which the counts no longer need.
+  size_t largest = 0;
+  for (size_t u = first; u < end; ++u) largest = std::max<size_t>(largest, runs_[u].count);
   size_t capacity = std::min(largest, SpareShare());
   if (capacity <= kInCache) capacity = 0;
   Entry* const spares = capacity > 0 ? reinterpret_cast<Entry*>(area_) : nullptr;
   if (parts_ == 1) {
     Sorter sorter(spares, capacity);
-    for (size_t u = 0; u < used_; ++u)
+    for (size_t u = first; u < end; ++u)
       if (runs_[u].count > 1)
         sorter.SortRun(entries_ + runs_[u].start, runs_[u].count, runs_[u].byte);
     return;
   }
-  Schedule schedule(runs_, used_, std::max(capacity, kSplitAbove));
+  // A run too large for a thread's spare block is split and its pieces
+  // shared out; so is one that holds more than a thread's share of a small
+  // batch, so that every thread has work.
+  const size_t split_above = std::max(std::min(capacity, names / parts_), kSplitAbove);
+  Schedule schedule(runs_ + first, end - first, split_above);
   workers.Run(parts_, [&](size_t p) {
     Sorter sorter(spares ? spares + p * capacity : nullptr, capacity);
     sorter.Serve(schedule, entries_);

@@ -62,9 +62,15 @@ class SortedNames {
   // Puts the names in order: within each run a radix sort on their bytes,
   // in place, that passes over bytes all names of a run share at once.
   void Sort(Workers& workers);
+  // Puts the first `k` names in order (all, when fewer): the runs that hold
+  // them, with the runs after them up to `batch` names at least, from where
+  // the last call left off. Sort is SortThrough all.
+  static constexpr size_t kSortBatch = 65536;
+  void SortThrough(size_t k, Workers& workers, size_t batch = kSortBatch);
 
+  // Once sorted through any k.
   size_t size() const { return size_; }
-  // The k-th name in order (once sorted).
+  // The k-th name in order (once sorted through it).
   std::string_view Name(size_t k) const {
     return {reinterpret_cast<const char*>(entries_[k].name), entries_[k].name[30]};
   }
@@ -135,6 +141,8 @@ class SortedNames {
   uint32_t* Counts(size_t part) const { return reinterpret_cast<uint32_t*>(area_) + part * keys_; }
   // The key of the name of `card`, of run `run`.
   size_t KeyOf(size_t run, const char* card) const;
+  // Sorts runs_[first, end), which hold `names`.
+  void SortRuns(size_t first, size_t end, size_t names, Workers& workers);
   // Calls `take(key)` for each key of the runs [begin, end), in order.
   template <typename Take>
   void ForKeys(size_t begin, size_t end, Take take) const;
@@ -162,6 +170,8 @@ class SortedNames {
   size_t parts_ = 1;
   uint64_t count_ = 0;
   size_t size_ = 0;
+  // The names in order so far, and the runs that hold them.
+  size_t sorted_ = 0, sorted_runs_ = 0;
 };
 
 }  // namespace vimo

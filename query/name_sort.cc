@@ -193,13 +193,8 @@ bool SortedNames::Reserve(uint64_t count, size_t parts) {
   if (count > std::numeric_limits<uint32_t>::max()) return false;
   const uint64_t entry_bytes = EntryBytes(count);
   const uint64_t area_bytes = AreaBytes(count, parts_);
-  // Large pages cost fewer faults to one thread that touches them all, but
-  // the system may have to gather each first, and threads that touch at
-  // once wait on each other for that; small ones are at hand.
-  if (!block_.Allocate(entry_bytes + area_bytes, /*large_pages=*/parts_ == 1)) return false;
-  // The plan's tables are used in small parts only.
-  if (!plan_block_.Allocate(BytesFor(count, parts_) - entry_bytes - area_bytes,
-                            /*large_pages=*/false)) {
+  if (!block_.Allocate(entry_bytes + area_bytes)) return false;
+  if (!plan_block_.Allocate(BytesFor(count, parts_) - entry_bytes - area_bytes)) {
     block_.Release();
     return false;
   }

@@ -62,9 +62,11 @@ class SortedNames {
   // Puts the names in order: within each run a radix sort on their bytes,
   // in place, that passes over bytes all names of a run share at once.
   void Sort(Workers& workers);
-  // Puts the first `k` names in order (all, when fewer): the runs that hold
-  // them, with the runs after them up to `batch` names at least, from where
-  // the last call left off. Sort is SortThrough all.
+  // Puts the first `k` names in order (all, when fewer), from where the last
+  // call left off: the runs that hold them and as many after them as make
+  // `batch` names at least, but of a run much larger than a batch only the
+  // beginning needed, divided off by the bytes where its names differ. Sort
+  // is SortThrough all.
   static constexpr size_t kSortBatch = 65536;
   void SortThrough(size_t k, Workers& workers, size_t batch = kSortBatch);
 
@@ -141,8 +143,11 @@ class SortedNames {
   uint32_t* Counts(size_t part) const { return reinterpret_cast<uint32_t*>(area_) + part * keys_; }
   // The key of the name of `card`, of run `run`.
   size_t KeyOf(size_t run, const char* card) const;
-  // Sorts runs_[first, end), which hold `names`.
-  void SortRuns(size_t first, size_t end, size_t names, Workers& workers);
+  // Sorts the `count` runs at `runs`, which hold `names`.
+  void SortRuns(const Run* runs, size_t count, size_t names, Workers& workers);
+  // Divides `run` for the `needed` names at its beginning into the pieces
+  // ahead_ takes (Sorter::Divide).
+  void Divide(const Run& run, size_t needed);
   // Calls `take(key)` for each key of the runs [begin, end), in order.
   template <typename Take>
   void ForKeys(size_t begin, size_t end, Take take) const;
@@ -170,8 +175,10 @@ class SortedNames {
   size_t parts_ = 1;
   uint64_t count_ = 0;
   size_t size_ = 0;
-  // The names in order so far, and the runs that hold them.
+  // The names in order so far, and the runs that hold them; the pieces of
+  // runs divided for the names in order so far, in order, the next last.
   size_t sorted_ = 0, sorted_runs_ = 0;
+  std::vector<Run> ahead_;
 };
 
 }  // namespace vimo

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,7 +324,9 @@ void SortedViewFirstPage(benchmark::State& state) {
 // The sorted view's steps, each timed alone, in `state.range(1)` parts (0:
 // as many as the view itself takes): the start (the room and the threads),
 // the pass that counts the names, the plan and the pass that places them,
-// the sort, and the first page. Medians of five runs.
+// the sort of the runs the first page shows ("first"), the sort of the rest
+// (which the view does as its pages come), and the first page. Medians of
+// five runs.
 void SortedViewPhases(benchmark::State& state) {
   const Files& files = FilesFor(state.range(0));
   std::filesystem::current_path(files.dir);
@@ -346,8 +349,10 @@ void SortedViewPhases(benchmark::State& state) {
                                           mark("count");
                                           load.PlaceNames();
                                           mark("place");
+                                          load.SortThrough(8);
+                                          mark("first");
                                           load.SortNames();
-                                          mark("sort");
+                                          mark("rest");
                                           ShowSortedNames(load.names());
                                         });
       if (run.seconds < 0) {
@@ -408,6 +413,10 @@ void RegisterAll() {
 }  // namespace vimo
 
 int main(int argc, char** argv) {
+  // VIMO_BENCH_NO_THP=1: the program's memory without transparent huge
+  // pages, whatever it asks for.
+  if (const char* no_thp = std::getenv("VIMO_BENCH_NO_THP"); no_thp && *no_thp)
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
   vimo::RegisterAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -452,16 +452,21 @@ void SortedNames::Plan(Workers& workers) {
 bool SortedNames::Add(size_t part, uint64_t first, const char* cards, size_t n) {
   if (incomplete_[part]) return false;
   Places* const places = places_ + part * stride_;
+  // In locals: the stores to the names could change the members for all
+  // the compiler knows.
+  const uint32_t* const run_slot = run_slot_;
+  Entry* const entries = entries_;
+  const bool split = !split_.empty();
   for (size_t i = 0; i < n; ++i) {
     const char* card = cards + i * kCardSize;
     const size_t run = RunOf(card);
-    Places& to = places[run_slot_[split_.empty() ? run : KeyOf(run, card)]];
+    Places& to = places[run_slot[split ? KeyOf(run, card) : run]];
     if (to.next == to.end) {
       incomplete_[part] = 1;
       return false;
     }
     WriteEntry(card, static_cast<uint32_t>(first + i),
-               reinterpret_cast<unsigned char*>(entries_ + to.next++));
+               reinterpret_cast<unsigned char*>(entries + to.next++));
   }
   added_[part] += n;
   return true;

@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +46,7 @@
 #include "edit/find_update.h"
 #include "listing/screen_listing.h"
 #include "os/cp865.h"
+#include "os/memory.h"
 #include "os/posix_disk.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
@@ -413,10 +413,12 @@ void RegisterAll() {
 }  // namespace vimo
 
 int main(int argc, char** argv) {
-  // VIMO_BENCH_NO_THP=1: the program's memory without transparent huge
-  // pages, whatever it asks for.
-  if (const char* no_thp = std::getenv("VIMO_BENCH_NO_THP"); no_thp && *no_thp)
-    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+  // VIMO_BENCH_PAGES=large or small: the program's large blocks ask for
+  // those pages instead of leaving the size to the system.
+  if (const char* pages = std::getenv("VIMO_BENCH_PAGES")) {
+    if (std::strcmp(pages, "large") == 0) vimo::SetPageAdvice(vimo::PageAdvice::kLarge);
+    if (std::strcmp(pages, "small") == 0) vimo::SetPageAdvice(vimo::PageAdvice::kSmall);
+  }
   vimo::RegisterAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -12,7 +12,9 @@
 # then the same in one part, as on one processor.
 # Run by hand: bench/sorted_view.sh build/bench/query_bench
 # (SIZES=100000 for other sizes, as alternatives: SIZES="1000|100000";
-# NO_THP=1 runs the view without transparent huge pages, PR_SET_THP_DISABLE).
+# PAGES=large or PAGES=small has the view ask the system for those pages,
+# where it leaves the size to the system's own policy, as in the program:
+# /sys/kernel/mm/transparent_hugepage/enabled).
 set -euo pipefail
 bench=$(realpath "${1:?usage: $0 path/to/query_bench}")
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vimo-sorted-view-bench.XXXXXX")
@@ -20,8 +22,9 @@ trap 'rm -rf "$dir"' EXIT
 filter="^SortedView(FirstPage|Phases)/(${SIZES:-1000000|10000000})/"
 two=${TWO:-0,1}
 one=${ONE:-0}
-export VIMO_BENCH_NO_THP=${NO_THP:-}
+export VIMO_BENCH_PAGES=${PAGES:-system}
 
+echo "pages: $VIMO_BENCH_PAGES, $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null)" >&2
 echo "all processors ($(nproc)): $(uptime)" >&2
 "$bench" --benchmark_filter="$filter" --benchmark_format=json > "$dir/all.json"
 echo "two processors ($two): $(uptime)" >&2

@@ -31,11 +31,19 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
 // Asking made the sorted view slower on a virtual machine whose freed
 // memory goes back to its host, and small pages slower on memory at hand
 // (docs/MEASUREMENTS.md).
+namespace {
+PageAdvice page_advice = PageAdvice::kSystem;
+}  // namespace
+
+void SetPageAdvice(PageAdvice advice) { page_advice = advice; }
+
 bool LargeBlock::Allocate(size_t bytes) {
   Release();
   if (bytes == 0) return true;
   void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (data == MAP_FAILED) return false;
+  if (page_advice != PageAdvice::kSystem)  // a hint; the block works without
+    madvise(data, bytes, page_advice == PageAdvice::kLarge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
   data_ = data;
   size_ = bytes;
   return true;

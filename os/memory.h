@@ -38,6 +38,12 @@ class LargeBlock {
   size_t size_ = 0;
 };
 
+// What LargeBlock asks the system for: nothing, leaving the page size to
+// the system's own policy, as the program does; or large or small pages,
+// for the measurements that compare them. Set before any block is taken.
+enum class PageAdvice { kSystem, kLarge, kSmall };
+void SetPageAdvice(PageAdvice advice);
+
 // The bytes the system can give without swapping or taking them from other
 // programs; the largest value when it cannot tell.
 uint64_t AvailableMemory();

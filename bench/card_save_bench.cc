@@ -59,6 +59,8 @@ class UnsyncedFile : public DiskFile {
     return file_->Identity(device, inode);
   }
   bool StillNamed() override { return file_->StillNamed(); }
+  bool Generation(uint32_t* generation) override { return file_->Generation(generation); }
+  std::string SpeltName() const override { return file_->SpeltName(); }
 
  private:
   std::unique_ptr<DiskFile> file_;
@@ -90,7 +92,24 @@ class UnsyncedDisk : public Disk {
   }
   std::vector<std::string> List() override { return disk_.List(); }
   std::string NameOnDisk(std::string_view name) override { return disk_.NameOnDisk(name); }
+  std::string SpellingOnDisk(std::string_view name) override { return disk_.SpellingOnDisk(name); }
+  EntryKind KindOf(std::string_view spelt) override { return disk_.KindOf(spelt); }
+  DiskError OpenExactly(std::string_view spelt, bool writable, bool follow_links,
+                        std::unique_ptr<DiskFile>* file) override {
+    return Wrap(disk_.OpenExactly(spelt, writable, follow_links, file), file);
+  }
+  DiskError CreateExactly(std::string_view spelt, std::unique_ptr<DiskFile>* file,
+                          bool* exists) override {
+    return Wrap(disk_.CreateExactly(spelt, file, exists), file);
+  }
+  DiskError RemoveExactly(std::string_view spelt) override { return disk_.RemoveExactly(spelt); }
   DiskError SyncDirectory() override { return {}; }
+  // Menu 2 trashes nothing.
+  DiskError MoveToTrash(std::string_view, DiskFile&, bool* kept) override {
+    *kept = false;
+    return {};
+  }
+  bool CopyToTrash(std::string_view, DiskFile&) override { return false; }
 
  private:
   static DiskError Wrap(DiskError error, std::unique_ptr<DiskFile>* file) {

@@ -45,6 +45,8 @@ RecordFile::~RecordFile() = default;
 DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   file_.reset();
   buffer_size_ = 0;
+  trouble_ = {};
+  emptied_ = Emptied::kNothing;
   if (!directory_.disk || !directory_.lock_waiter) return kInvalidFileHandle;  // never bound
   Disk& disk = *directory_.disk;
   std::unique_ptr<DiskFile> file;
@@ -78,12 +80,19 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
 // Opens or creates the file and empties it under the whole-file write lock,
 // so that no program is in the middle of adding to it (an import that
 // another program runs is waited for, or put back first when it was cut
-// off: its rollback record must not outlive the cards it counted).
+// off: its rollback record must not outlive the cards it counted). What it
+// then holds goes to the trash, synced, before it is cut: a power cut
+// leaves the old cards in one of the two places at least.
 DiskError RecordFile::CreateEmpty(Disk& disk, std::unique_ptr<DiskFile>* file) {
+  emptied_ = Emptied::kNothing;
   bool created = false;
   if (const DiskError error = disk.OpenOrCreate(name_, file, &created)) return error;
   const RangeLock lock(**file, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
-  DiskError error = RollBackInterruptedImport(disk, name_, **file);
+  DiskError error = RollBackInterruptedImport(disk, name_, **file, &trouble_);
+  uint64_t size = 0;
+  if (!error) error = (*file)->Size(&size);
+  if (!error && size > 0)
+    emptied_ = disk.CopyToTrash(name_, **file) ? Emptied::kTrashed : Emptied::kNotKept;
   if (!error) error = (*file)->Truncate(0);
   return error;
 }
@@ -272,6 +281,11 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   if (n < 0) Fail(kDiskReadError, "søgning i");
   const auto length = static_cast<size_t>(record_size_);
   const uint64_t at = static_cast<uint64_t>(n) * length;
+  if (RollbackRecordStands(*directory_.disk, *file_)) {
+    // Dealt with under the whole-file write lock only, never beside another.
+    const RangeLock whole(*file_, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
+    RollBackImport();
+  }
   const RangeLock lock(*file_, at, length, /*exclusive=*/true, *directory_.lock_waiter);
   if (!file_->StillNamed()) {
     buffer_size_ = 0;
@@ -305,6 +319,24 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
 void RecordFile::AwaitWholeFileLock(bool exclusive) {
   RequireOpen("låsning af");
   const RangeLock lock(*file_, 0, 0, exclusive, *directory_.lock_waiter);
+}
+
+RollbackTrouble RecordFile::ClearForWriting() {
+  RequireOpen("låsning af");
+  Disk& disk = *directory_.disk;
+  if (!RollbackRecordStands(disk, *file_)) return {};
+  const RangeLock lock(*file_, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
+  buffer_size_ = 0;
+  RollbackTrouble trouble;
+  if (const DiskError error = RollBackInterruptedImport(disk, name_, *file_, &trouble)) {
+    if (!trouble) trouble = {RollbackTrouble::Kind::kFailed, EntryKind::kNone, {}, error};
+    return trouble;
+  }
+  // What the open counted may have been cut meanwhile.
+  uint64_t now = 0;
+  if (const DiskError error = file_->Size(&now)) Fail(error, "størrelsen af");
+  size_ = std::min(size_, now);
+  return {};
 }
 
 void RecordFile::SyncRecordFile() {

@@ -32,6 +32,7 @@
 #include "os/disk.h"
 #include "os/lock_wait.h"
 #include "os/workers.h"
+#include "records/import_rollback.h"
 
 namespace vimo {
 
@@ -66,8 +67,16 @@ class RecordFile {
   // Creates the file empty (an existing file is emptied, once no other
   // program holds a lock on it: waited for as WaitForLock does), like
   // OpenRecordFile, and makes that durable: the file and the directory are
-  // synced (a failure to sync ends the run).
+  // synced (a failure to sync ends the run). What an existing file held
+  // goes to the desktop's trash first, synced there (Disk::CopyToTrash);
+  // the file keeps its inode. emptied() tells what became of it.
   DiskError CreateRecordFile(int record_size);
+  enum class Emptied {
+    kNothing,  // the file was new, or held no byte
+    kTrashed,  // what it held is in the trash
+    kNotKept,  // the trash could not take it, and it is gone
+  };
+  Emptied emptied() const { return emptied_; }
   // Creates a new temporary file in `directory` (Disk::CreateTemporary) and
   // binds the handle to its name, like CreateRecordFile.
   DiskError CreateTemporaryRecordFile(const RecordDirectory& directory, std::string_view prefix,
@@ -130,6 +139,15 @@ class RecordFile {
   // the whole file could be locked (for writing when `exclusive`), and
   // keeps no lock: a command's test before it asks the user for anything.
   void AwaitWholeFileLock(bool exclusive);
+  // A command's test before it lets the user type what it will write: when
+  // anything stands under the name of the file's rollback record, waits for
+  // the whole-file write lock (as a write waits) and deals with the record
+  // under it (RollBackInterruptedImport). Returns what kept it from doing
+  // so: nothing when the file may be written.
+  RollbackTrouble ClearForWriting();
+  // What stood in the way of the last open or create that failed on the
+  // file's rollback record: nothing when none did.
+  const RollbackTrouble& rollback_trouble() const { return trouble_; }
   // Makes what was written durable (Sync), so that a power cut keeps it.
   void SyncRecordFile();
   // Moves to record `n`, counted from 0.
@@ -158,8 +176,10 @@ class RecordFile {
 
   RecordDirectory directory_;
   std::string name_;
+  RollbackTrouble trouble_;
   std::unique_ptr<DiskFile> file_;
   int record_size_ = 1;
+  Emptied emptied_ = Emptied::kNothing;
   uint64_t position_ = 0;  // in bytes
   uint64_t size_ = 0;      // in bytes, kept up to date by our writes
   // The read-ahead: buffer_size_ bytes of the file from buffer_start_, in a

@@ -26,7 +26,7 @@ while IFS= read -r page; do
   done < <(grep -o '](\([^)]*\))' "$page" | sed 's/^](//; s/)$//')
 done < <(find "$prefix/share/doc/vimo" -name '*.md')
 [[ -x $prefix/bin/vimo && -x $prefix/bin/vimo-csv ]] || fail "the commands are not executable"
-[[ $("$prefix/bin/vimo" --version) == "VIMO Vizevuri 1.00" ]] || fail "installed vimo --version"
+[[ $("$prefix/bin/vimo" --version) == "vimo (VIMO Vizevuri) 1.00" ]] || fail "installed vimo --version"
 [[ $("$prefix/bin/vimo-csv" --version) == "vimo-csv (VIMO Vizevuri) 1.00" ]] ||
   fail "installed vimo-csv --version"
 

@@ -25,18 +25,18 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
 #define MADV_POPULATE_WRITE 23  // Linux 5.14
 #endif
 
-// No advice on the page size: the system's choice. Where it gives large
-// pages unasked ("always") it gives them only when it has them ready; asked
-// for them ("madvise") it may stop to reclaim and compact memory for them.
-// Asking made the sorted view slower on a virtual machine whose freed
-// memory goes back to its host, and small pages slower on memory at hand
-// (docs/MEASUREMENTS.md).
 namespace {
 PageAdvice page_advice = PageAdvice::kSystem;
 }  // namespace
 
 void SetPageAdvice(PageAdvice advice) { page_advice = advice; }
 
+// No advice on the page size: the system's choice. Where it gives large
+// pages unasked ("always") it gives them only when it has them ready; asked
+// for them ("madvise") it may stop to reclaim and compact memory for them.
+// Asking made the sorted view slower on a virtual machine whose freed
+// memory goes back to its host, and small pages slower on memory at hand
+// (docs/MEASUREMENTS.md).
 bool LargeBlock::Allocate(size_t bytes) {
   Release();
   if (bytes == 0) return true;

@@ -23,12 +23,13 @@ namespace vimo {
 // the names are counted by their first two bytes (their run), then each is
 // put straight into its run, each part into its own places in every run.
 // The runs are then sorted, by as many threads as there are parts, each run
-// small enough to stay in the CPU's cache where moving names costs little.
+// small enough to stay in the CPU's cache where moving names costs little;
+// all at once (Sort), or in order as far as they are needed (SortThrough).
 // A run that a sample of the names shows to be large is counted and placed
 // in pieces: by the byte where its names begin to differ, when they agree
 // with the sample before it, else before or after all those. A large run
 // the sample missed is split when sorted, and its pieces shared out. The
-// order is the same for any number of parts and any sample.
+// order is the same for any number of parts, any sample and any steps.
 class SortedNames {
  public:
   // The bytes Reserve takes at most for `count` names read in `parts` parts.

@@ -22,9 +22,9 @@
 
 #include "cards/add.h"
 #include "cards/card_file.h"
-#include "platform/platform.h"
-#include "platform/posix_disk.h"
-#include "shell/program_state.h"
+#include "console/platform.h"
+#include "os/posix_disk.h"
+#include "state/program_state.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
 

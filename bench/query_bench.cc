@@ -42,16 +42,16 @@
 #include <vector>
 
 #include "cards/card_file.h"
+#include "console/platform.h"
 #include "edit/find_update.h"
 #include "listing/screen_listing.h"
-#include "platform/cp865.h"
-#include "platform/platform.h"
-#include "platform/posix_disk.h"
+#include "os/cp865.h"
+#include "os/posix_disk.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
 #include "records/card_record.h"
 #include "records/design_record.h"
-#include "shell/program_state.h"
+#include "state/program_state.h"
 #include "testing/virtual_console.h"
 
 extern char** environ;
@@ -228,7 +228,7 @@ CommandRun RunCommand(const std::function<void(VirtualConsole&)>& keys,
   ResetPeak();
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = console.Run([&] {
-    State.CardFile.Bind("kort.dat");
+    State.CardFile.Bind(ProgramDirectory(), "kort.dat");
     if (State.CardFile.OpenRecordFile(kCardSize)) throw std::runtime_error("kort.dat");
     routine();
   });
@@ -306,7 +306,7 @@ void SortedViewFirstPage(benchmark::State& state) {
     std::string lines;
     RunCommand([](VirtualConsole&) {},
                [&] {
-                 const SortedNames names = LoadSortedNames();
+                 const SortedNames names = LoadSortedNames(State.CardFile);
                  for (size_t k = 0; k < names.size(); ++k) (lines += names.Name(k)) += '\n';
                });
     if (lines != expected) {
@@ -339,7 +339,7 @@ void SortedViewPhases(benchmark::State& state) {
       const CommandRun run = RunCommand([](VirtualConsole&) {},
                                         [&] {
                                           mark("");
-                                          NameLoad load(parts);
+                                          NameLoad load(State.CardFile, parts);
                                           parts_taken = load.names().parts();
                                           mark("start");
                                           load.CountNames();

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
+#include "console/console.h"
+#include "console/platform.h"
+#include "os/printer_device.h"
 #include "terminal/terminal.h"
 #include "testing/memory_disk.h"
 

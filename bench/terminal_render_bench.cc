@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_renderer.h"
 #include "testing/terminal_check.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cards/card_file.h"
-#include "platform/console.h"
-#include "platform/run_error.h"
-#include "shell/program_state.h"
+#include "console/console.h"
+#include "os/run_error.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

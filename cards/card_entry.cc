@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "cards/card_number_rule.h"
-#include "platform/console.h"
-#include "platform/line_input.h"
+#include "console/console.h"
+#include "console/line_input.h"
+#include "records/card_number_rule.h"
 
 namespace vimo {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/file_search.h"
-#include "platform/line_input.h"
-#include "platform/memory.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "console/console.h"
+#include "console/file_search.h"
+#include "console/line_input.h"
+#include "os/cp865.h"
+#include "os/memory.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 
@@ -37,7 +37,7 @@ void AskCardFileName() {
     name = ReadLine(14);
   } while (name.size() > 8);
   State.CardFileName = name + ".dat";
-  State.CardFile.Bind(State.CardFileName);
+  State.CardFile.Bind(ProgramDirectory(), State.CardFileName);
 }
 
 bool OpenCardFile() {
@@ -71,9 +71,8 @@ void ClearCardBuffer() {
   ReleaseFreeMemory();
 }
 
-bool LoadCardPage(size_t cards) {
+bool LoadCardPage(RecordFile& file, size_t cards) {
   State.CardBuffer.clear();
-  RecordFile& file = State.CardFile;
   const char* records = nullptr;
   while (State.CardBuffer.size() < cards) {
     const size_t ready = std::min(file.PeekRecords(&records), cards - State.CardBuffer.size());

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "records/record_file.h"
+
 namespace vimo {
 
 // "FILER" at (65, 5) and the names of the card files (*.dat) at column 65
@@ -48,11 +50,11 @@ void RunCardFileCommand(const std::function<void()>& command, const CardFileFram
 // Empties CardBuffer and gives the memory a command freed back to the
 // system; the main menu does this at every turn.
 void ClearCardBuffer();
-// Reads the next page of at most `cards` whole cards of CardFile, from the
+// Reads the next page of at most `cards` whole cards of `file`, from its
 // position on, into CardBuffer in place of the page before. Returns whether
 // it read any. A listing reads page by page, so it holds one page whatever
 // the size of the file.
-bool LoadCardPage(size_t cards);
+bool LoadCardPage(RecordFile& file, size_t cards);
 // Whether no whole card is left to read in CardFile. A short tail (a file
 // whose length is not a multiple of 95) is not a card and is never read.
 bool CardFileAtEnd();

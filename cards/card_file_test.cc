@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "shell/program_state.h"
+#include "console/console.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
@@ -142,12 +142,12 @@ TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCardsPageByPage) {
     for (const size_t page : {1, 2, 8}) {
       VirtualConsole vc;
       vc.disk.files["kort.dat"] = whole.substr(0, length);
-      State.CardFile.Bind("kort.dat");
+      State.CardFile.Bind(ProgramDirectory(), "kort.dat");
       ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
       std::string names;
       std::vector<size_t> pages;
       const RunResult r = vc.Run([&] {
-        while (LoadCardPage(page)) {
+        while (LoadCardPage(State.CardFile, page)) {
           pages.push_back(State.CardBuffer.size());
           for (const CardRecord& card : State.CardBuffer) names += card.Name.View();
         }
@@ -164,12 +164,12 @@ TEST(CardFile, EveryCutOfACardFileLoadsItsWholeCardsPageByPage) {
 
 TEST_F(CardFileTest, ShortTailIsNotACard) {
   vc.disk.files["kort.dat"] = CardBytes({"a", "b", "c", 1}) + CardBytes({"d", "e", "f", 2}) + "xyz";
-  State.CardFile.Bind("kort.dat");
+  State.CardFile.Bind(ProgramDirectory(), "kort.dat");
   ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
-  ASSERT_TRUE(LoadCardPage(8));
+  ASSERT_TRUE(LoadCardPage(State.CardFile, 8));
   ASSERT_EQ(State.CardBuffer.size(), 2u);
   EXPECT_EQ(State.CardBuffer[1].Name.View(), "d");
-  EXPECT_FALSE(LoadCardPage(8));
+  EXPECT_FALSE(LoadCardPage(State.CardFile, 8));
   SeekCardFileEnd();
   EXPECT_EQ(State.CardFile.RecordPosition(), 2);
   ClearCardBuffer();

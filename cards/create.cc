@@ -5,13 +5,13 @@
 
 #include "cards/card_entry.h"
 #include "cards/card_file.h"
+#include "console/console.h"
+#include "console/line_input.h"
 #include "design/card_form.h"
 #include "design/labels.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/line_input.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {

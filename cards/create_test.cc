@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/import_rollback.h"
-#include "shell/program_state.h"
+#include "console/console.h"
+#include "records/import_rollback.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/screen_picture.h"

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "cards/card_file.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/line_input.h"
-#include "platform/record_file.h"
-#include "platform/run_error.h"
-#include "shell/screen_helpers.h"
+#include "console/console.h"
+#include "console/line_input.h"
+#include "os/cp865.h"
+#include "os/run_error.h"
+#include "records/record_file.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {
@@ -32,7 +33,7 @@ void DeleteCardFile() {
   // The file must exist and open for writing; a handle of our own tests it.
   const std::string file_name = name + ".dat";
   RecordFile file;
-  file.Bind(file_name);
+  file.Bind(ProgramDirectory(), file_name);
   if (file.OpenRecordFile(1)) {
     ClearWindow();
     MoveCursor(4, 5);
@@ -52,9 +53,11 @@ void DeleteCardFile() {
   Write("' j/n: "_cp);
   const uint8_t answer = ReadAnswer();
   if (answer != 'j' && answer != 'J') return;
-  if (const DiskError error = RemoveFile(file_name)) RunError(error, "sletning af", file_name);
+  Disk& disk = *ProgramDirectory().disk;
+  if (const DiskError error = RemoveFile(disk, file_name))
+    RunError(error, "sletning af", file_name);
   // Gone for good: a power cut does not bring it back.
-  if (const DiskError error = SyncDirectory()) RunError(error, "sletning af", file_name);
+  if (const DiskError error = disk.SyncDirectory()) RunError(error, "sletning af", file_name);
 }
 
 }  // namespace vimo

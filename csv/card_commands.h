@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "csv/card_csv.h"
-#include "platform/byte_stream.h"
-#include "platform/disk.h"
-#include "platform/lock_wait.h"
+#include "os/byte_stream.h"
+#include "os/disk.h"
+#include "os/lock_wait.h"
 
 namespace vimo {
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "cards/card_number_rule.h"
 #include "csv/csv_text.h"
-#include "platform/cp865.h"
+#include "os/cp865.h"
+#include "records/card_number_rule.h"
 #include "records/design_record.h"
 
 namespace vimo {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "csv/csv_text.h"
-#include "platform/byte_stream.h"
+#include "os/byte_stream.h"
 #include "records/card_record.h"
 
 namespace vimo {

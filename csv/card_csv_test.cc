@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "csv/csv_text.h"
-#include "platform/byte_stream.h"
-#include "platform/cp865.h"
+#include "os/byte_stream.h"
+#include "os/cp865.h"
 #include "records/design_record.h"
 
 namespace vimo {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "csv/card_commands.h"
-#include "platform/import_rollback.h"
-#include "platform/run_error.h"
+#include "os/run_error.h"
+#include "records/import_rollback.h"
 
 namespace vimo {
 namespace {

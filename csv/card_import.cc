@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "csv/card_commands.h"
-#include "platform/import_rollback.h"
-#include "platform/record_append.h"
-#include "platform/run_error.h"
+#include "os/run_error.h"
+#include "records/import_rollback.h"
+#include "records/record_append.h"
 
 namespace vimo {
 namespace {

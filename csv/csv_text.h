@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_stream.h"
+#include "os/byte_stream.h"
 
 namespace vimo {
 

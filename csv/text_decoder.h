@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/byte_stream.h"
+#include "os/byte_stream.h"
 
 namespace vimo {
 

@@ -13,11 +13,11 @@
 
 #include "csv/card_commands.h"
 #include "csv/text_decoder.h"
-#include "platform/cp865.h"
-#include "platform/posix_disk.h"
-#include "platform/posix_stream.h"
-#include "platform/run_error.h"
-#include "platform/stop_signals.h"
+#include "os/cp865.h"
+#include "os/posix_disk.h"
+#include "os/posix_stream.h"
+#include "os/run_error.h"
+#include "os/stop_signals.h"
 #include "records/design_record.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "console/console.h"
+#include "console/line_input.h"
 #include "design/design_file.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/line_input.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {

@@ -6,19 +6,19 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+#include "console/platform.h"
+#include "console/screen.h"
 #include "design/colours.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/disk.h"
-#include "platform/name_case.h"
-#include "platform/platform.h"
-#include "platform/record_file.h"
-#include "platform/run_error.h"
-#include "platform/screen.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "os/disk.h"
+#include "os/name_case.h"
+#include "os/run_error.h"
+#include "records/record_file.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 
@@ -45,7 +45,7 @@ const DesignLayout ColourDesign = {
 
 void LoadDesign(const DesignLayout& layout, const std::function<void()>& use, bool mid_screen) {
   RecordFile& file = State.DesignFile;
-  file.Bind(layout.file_name);
+  file.Bind(ProgramDirectory(), layout.file_name);
   if (file.OpenRecordFileForReading(kDesignRecordSize)) {
     // The caller's screen as it stands, to be put back once the editor is
     // done: what the caller draws next then lands on it as on any later run.
@@ -59,7 +59,7 @@ void LoadDesign(const DesignLayout& layout, const std::function<void()>& use, bo
     PressAnyKey();
     layout.editor();
     if (mid_screen) CurrentPlatform().screen = caller_screen;
-    file.Bind(layout.file_name);
+    file.Bind(ProgramDirectory(), layout.file_name);
     if (const DiskError error = file.OpenRecordFileForReading(kDesignRecordSize))
       RunError(error, "åbning af", layout.file_name);
   }
@@ -86,8 +86,9 @@ class Draft {
   Draft& operator=(const Draft&) = delete;
   ~Draft() {
     if (name_.empty()) return;
-    State.DesignFile = RecordFile();       // closed without a word: the run is ending
-    static_cast<void>(RemoveFile(name_));  // a draft that cannot go stays hidden
+    State.DesignFile = RecordFile();  // closed without a word: the run is ending
+    static_cast<void>(
+        RemoveFile(*CurrentPlatform().disk, name_));  // a draft that cannot go stays hidden
   }
   const std::string& name() const { return name_; }
   void Placed() { name_.clear(); }
@@ -102,14 +103,15 @@ void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   RecordFile& file = State.DesignFile;
   // A design file whose name differs in case only (DESIGN.001) is replaced
   // under its own name, and the draft is named after it.
-  const std::string target = CurrentPlatform().disk->NameOnDisk(layout.file_name);
+  Disk& disk = *CurrentPlatform().disk;
+  const std::string target = disk.NameOnDisk(layout.file_name);
   // Both the draft and the file it replaces must be writable before the
   // first question, so a failure comes before the user has typed anything.
-  if (const DiskError error =
-          file.CreateTemporaryRecordFile(DraftPrefix(target), kDesignRecordSize))
+  if (const DiskError error = file.CreateTemporaryRecordFile(
+          ProgramDirectory(), DraftPrefix(target), kDesignRecordSize))
     RunError(error, "oprettelse af", layout.file_name);
   Draft draft(file.name());
-  if (const DiskError error = CheckReplaceable(target))
+  if (const DiskError error = CheckReplaceable(disk, target))
     RunError(error, "oprettelse af", layout.file_name);
   edit();
   file.WriteRecord(&State.Design);
@@ -118,10 +120,11 @@ void WriteDesign(const DesignLayout& layout, void (*edit)()) {
   file.SyncRecordFile();
   // Renamed while still open: an open draft is in use, and no program
   // starting meanwhile takes it for a stale one.
-  if (const DiskError error = RenameFile(draft.name(), target))
+  if (const DiskError error = RenameFile(disk, draft.name(), target))
     RunError(error, "omdøbning til", layout.file_name);
   draft.Placed();
-  if (const DiskError error = SyncDirectory()) RunError(error, "omdøbning til", layout.file_name);
+  if (const DiskError error = disk.SyncDirectory())
+    RunError(error, "omdøbning til", layout.file_name);
   file.CloseRecordFile();
 }
 

@@ -4,15 +4,15 @@
 
 #include <cstring>
 
+#include "console/console.h"
 #include "design/colours.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/name_case.h"
-#include "platform/run_error.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "os/name_case.h"
+#include "os/run_error.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
 

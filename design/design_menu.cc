@@ -1,11 +1,11 @@
 #include "design/design_menu.h"
 
+#include "console/console.h"
 #include "design/colours.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
 

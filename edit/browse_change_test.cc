@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "platform/screen.h"
+#include "console/screen.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "cards/card_file.h"
-#include "cards/card_number_rule.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/line_input.h"
-#include "shell/program_state.h"
+#include "console/console.h"
+#include "console/line_input.h"
+#include "os/cp865.h"
+#include "records/card_number_rule.h"
+#include "state/program_state.h"
 
 namespace vimo {
 

@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "cards/card_file.h"
+#include "console/console.h"
+#include "console/key_codes.h"
+#include "console/line_input.h"
 #include "design/card_form.h"
 #include "design/labels.h"
 #include "edit/card_editing.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/key_codes.h"
-#include "platform/line_input.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "platform/screen.h"
-#include "shell/program_state.h"
+#include "console/screen.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/screen_picture.h"

@@ -13,7 +13,7 @@
 #include "csv/card_csv.h"
 #include "csv/csv_text.h"
 #include "fuzz/standalone_main.h"
-#include "platform/byte_stream.h"
+#include "os/byte_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "fuzz/standalone_main.h"
-#include "platform/cp865.h"
+#include "os/cp865.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/key_codes.h"
+#include "console/key_codes.h"
 #include "terminal/key_decoder.h"
 
 namespace vimo {

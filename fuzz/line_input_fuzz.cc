@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
+#include "console/line_input.h"
+#include "console/platform.h"
 #include "fuzz/standalone_main.h"
-#include "platform/console.h"
-#include "platform/line_input.h"
-#include "platform/platform.h"
 #include "testing/program_check.h"
 #include "testing/virtual_console.h"
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "cards/card_number_rule.h"
 #include "fuzz/standalone_main.h"
-#include "platform/numbers.h"
+#include "os/numbers.h"
+#include "records/card_number_rule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

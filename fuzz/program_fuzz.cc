@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/key_codes.h"
 #include "fuzz/standalone_main.h"
-#include "platform/cp865.h"
-#include "platform/key_codes.h"
+#include "os/cp865.h"
 #include "shell/main_loop.h"
 #include "testing/design_test_support.h"
 #include "testing/program_check.h"

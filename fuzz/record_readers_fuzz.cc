@@ -17,17 +17,17 @@
 #include <vector>
 
 #include "cards/card_file.h"
+#include "console/console.h"
 #include "design/colours.h"
 #include "design/labels.h"
 #include "design/main_menu_texts.h"
 #include "fuzz/standalone_main.h"
 #include "listing/printer_listing.h"
 #include "listing/screen_listing.h"
-#include "platform/console.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
 #include "records/card_record.h"
-#include "shell/program_state.h"
+#include "state/program_state.h"
 #include "testing/design_test_support.h"
 #include "testing/program_check.h"
 #include "testing/virtual_console.h"
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto on_cards = [&](const char* what, void (*routine)()) {
     vimo::ResetProgramState();
     vimo::State.CardFileName = "kort.dat";
-    vimo::State.CardFile.Bind("kort.dat");
+    vimo::State.CardFile.Bind(vimo::ProgramDirectory(), "kort.dat");
     if (vimo::State.CardFile.OpenRecordFile(vimo::kCardSize) != 0) Fail("kort.dat does not open");
     const vimo::RunResult r = vc.Run(routine);
     if (r.ended) Fail(std::string(what) + " ended the run: " + r.report);
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<vimo::CardRecord> read;
   read.clear();
   on_cards("LoadCardPage", [] {
-    while (vimo::LoadCardPage(7))
+    while (vimo::LoadCardPage(vimo::State.CardFile, 7))
       read.insert(read.end(), vimo::State.CardBuffer.begin(), vimo::State.CardBuffer.end());
   });
   const size_t whole = cards.size() / vimo::kCardSize;

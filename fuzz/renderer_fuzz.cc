@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/screen.h"
 #include "fuzz/screen_operations.h"
 #include "fuzz/standalone_main.h"
-#include "platform/screen.h"
 #include "terminal/terminal_renderer.h"
 #include "testing/terminal_check.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "console/screen.h"
 #include "fuzz/screen_operations.h"
 #include "fuzz/standalone_main.h"
-#include "platform/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vimo::ScreenModel screen;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 
 namespace vimo {
 

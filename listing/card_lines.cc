@@ -1,10 +1,10 @@
 #include "listing/card_lines.h"
 
+#include "console/console.h"
 #include "design/card_form.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/numbers.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "os/numbers.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 

@@ -1,13 +1,13 @@
 #include "listing/output_choice.h"
 
 #include "cards/card_file.h"
+#include "console/console.h"
 #include "design/colours.h"
 #include "listing/printer_listing.h"
 #include "listing/screen_listing.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "shell/program_state.h"
+#include "console/console.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

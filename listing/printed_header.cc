@@ -1,9 +1,9 @@
 #include "listing/printed_header.h"
 
+#include "console/printer.h"
 #include "design/card_form.h"
-#include "platform/numbers.h"
-#include "platform/printer.h"
-#include "shell/program_state.h"
+#include "os/numbers.h"
+#include "state/program_state.h"
 
 namespace vimo {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "console/console.h"
+#include "console/screen.h"
 #include "design/labels.h"
-#include "platform/console.h"
-#include "platform/run_error.h"
-#include "platform/screen.h"
-#include "shell/program_state.h"
+#include "os/run_error.h"
+#include "state/program_state.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
 

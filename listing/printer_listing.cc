@@ -6,19 +6,19 @@
 #include <string>
 
 #include "cards/card_file.h"
+#include "console/console.h"
+#include "console/lock_wait.h"
+#include "console/platform.h"
+#include "console/printer.h"
 #include "design/card_form.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
 #include "listing/printed_header.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/lock_wait.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/run_error.h"
+#include "os/cp865.h"
+#include "os/run_error.h"
 #include "records/card_record.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {
@@ -144,7 +144,7 @@ void ListToPrinter() {
 
   int64_t next_page = 2;  // page numbers go on past 255 in a long file
   // A page of cards at a time, as the screen listing reads them.
-  while (LoadCardPage(kCardsPerPage)) {
+  while (LoadCardPage(State.CardFile, kCardsPerPage)) {
     for (const CardRecord& card : State.CardBuffer) {
       Print(CardLine(card, kPrintedNumberWidth));
       PrintLineEnd();

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "listing/output_choice.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "shell/program_state.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "cards/card_file.h"
+#include "console/console.h"
 #include "design/card_form.h"
 #include "design/labels.h"
 #include "listing/card_lines.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {
@@ -45,7 +45,7 @@ void ListToScreen() {
     WriteLineEnd();
     // A page of cards at a time, read just before it is shown: the
     // memory of a listing does not grow with the file.
-    while (LoadCardPage(kCardsPerPage)) {
+    while (LoadCardPage(State.CardFile, kCardsPerPage)) {
       for (const CardRecord& card : State.CardBuffer) {
         WriteLineEnd();
         WriteGlyphs(CardLine(card, kNumberForm.line_width));

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "listing/output_choice.h"
-#include "platform/console.h"
-#include "shell/program_state.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/screen_picture.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "shell/program_state.h"
+#include "console/console.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory.h"
-#include "platform/workers.h"
+#include "os/memory.h"
+#include "os/workers.h"
 #include "records/card_record.h"
 
 namespace vimo {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "platform/memory.h"
-#include "platform/run_error.h"
-#include "platform/workers.h"
+#include "console/console.h"
+#include "os/cp865.h"
+#include "os/memory.h"
+#include "os/run_error.h"
+#include "os/workers.h"
 #include "records/card_record.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {
@@ -58,8 +58,7 @@ void ShowEnd() {
 
 }  // namespace
 
-NameLoad::NameLoad(size_t parts) {
-  RecordFile& file = State.CardFile;
+NameLoad::NameLoad(RecordFile& file, size_t parts) : file_(file) {
   start_ = file.RecordPosition();
   const int64_t count = file.RecordCount() - start_;
   cards_ = count > 0 ? static_cast<uint64_t>(count) : 0;
@@ -72,10 +71,9 @@ NameLoad::NameLoad(size_t parts) {
 }
 
 void NameLoad::Pass(const RecordFile::TakeRecords& take) {
-  RecordFile& file = State.CardFile;
-  file.SeekRecord(start_);
-  if (const DiskError error = file.ReadInParallel(*workers_, parts_, cards_, take))
-    RunError(error, "læsning af", file.name());
+  file_.SeekRecord(start_);
+  if (const DiskError error = file_.ReadInParallel(*workers_, parts_, cards_, take))
+    RunError(error, "læsning af", file_.name());
 }
 
 void NameLoad::SampleNames() {
@@ -83,12 +81,11 @@ void NameLoad::SampleNames() {
   // thread; a small file needs none.
   constexpr uint64_t kPlaces = 8, kCardsAPlace = 256;
   if (cards_ < 4 * kPlaces * kCardsAPlace) return;
-  RecordFile& file = State.CardFile;
   std::vector<char> sample(kPlaces * kCardsAPlace * kCardSize);
   for (uint64_t p = 0; p < kPlaces; ++p) {
-    file.SeekRecord(start_ + static_cast<int64_t>(cards_ * p / kPlaces));
+    file_.SeekRecord(start_ + static_cast<int64_t>(cards_ * p / kPlaces));
     for (uint64_t i = 0; i < kCardsAPlace; ++i)
-      file.ReadRecord(&sample[(p * kCardsAPlace + i) * kCardSize]);
+      file_.ReadRecord(&sample[(p * kCardsAPlace + i) * kCardSize]);
   }
   names_.LearnFrom(sample.data(), kPlaces * kCardsAPlace);
 }
@@ -106,20 +103,20 @@ void NameLoad::PlaceNames() {
     names_.Add(part, first, cards, n);
   });
   if (!names_.Complete())
-    RunError(kDiskReadError, "læsning af", State.CardFile.name());  // changed meanwhile
+    RunError(kDiskReadError, "læsning af", file_.name());  // changed meanwhile
 }
 
 void NameLoad::SortNames() { names_.Sort(*workers_); }
 
-SortedNames LoadSortedNames(size_t parts) {
-  NameLoad load(parts);
+SortedNames LoadSortedNames(RecordFile& file, size_t parts) {
+  NameLoad load(file, parts);
   load.CountNames();
   load.PlaceNames();
   load.SortNames();
   return std::move(load.names());
 }
 
-void SortedView() { ShowSortedNames(LoadSortedNames()); }
+void SortedView() { ShowSortedNames(LoadSortedNames(State.CardFile)); }
 
 void ShowSortedNames(const SortedNames& names) {
   ClearWindow();

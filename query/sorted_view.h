@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/record_file.h"
-#include "platform/workers.h"
+#include "os/workers.h"
 #include "query/name_sort.h"
+#include "records/record_file.h"
 
 namespace vimo {
 
@@ -20,11 +20,11 @@ namespace vimo {
 void SortedView();
 
 // The load and sort of SortedView, without the screen: the names of the
-// whole cards from the position of CardFile on, in order. Read and sorted in
+// whole cards of `file` from its position on, in order. Read and sorted in
 // `parts` parts at once, each on a thread of its own; 0 for as many as the
 // file's size and the processors the program may use make worth while. The
 // order is the same for any number.
-SortedNames LoadSortedNames(size_t parts = 0);
+SortedNames LoadSortedNames(RecordFile& file, size_t parts = 0);
 
 // The pages of SortedView, of names loaded and sorted.
 void ShowSortedNames(const SortedNames& names);
@@ -33,9 +33,9 @@ void ShowSortedNames(const SortedNames& names);
 // names, so that each can be timed alone.
 class NameLoad {
  public:
-  // Takes the room for the names of CardFile (or ends the run with run-time
-  // error 203) and starts the threads.
-  explicit NameLoad(size_t parts = 0);
+  // Takes the room for the names of `file` from its position on (or ends
+  // the run with run-time error 203) and starts the threads.
+  explicit NameLoad(RecordFile& file, size_t parts = 0);
   // Samples the names, counts them by their runs, and makes their room
   // resident.
   void CountNames();
@@ -48,6 +48,7 @@ class NameLoad {
   void SampleNames();
   void Pass(const RecordFile::TakeRecords& take);
 
+  RecordFile& file_;
   SortedNames names_;
   int64_t start_ = 0;
   uint64_t cards_ = 0;

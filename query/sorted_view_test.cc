@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "platform/cp865.h"
-#include "platform/platform.h"
-#include "platform/posix_disk.h"
-#include "shell/program_state.h"
+#include "console/platform.h"
+#include "os/cp865.h"
+#include "os/posix_disk.h"
+#include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/damaged_card_files.h"
 #include "testing/design_test_support.h"
@@ -44,9 +44,9 @@ std::vector<std::string> SortedFileNames(VirtualConsole& vc,
                                          std::vector<uint32_t>* positions = nullptr) {
   std::vector<std::string> names;
   const RunResult r = vc.Run([&] {
-    State.CardFile.Bind("kort.dat");
+    State.CardFile.Bind(ProgramDirectory(), "kort.dat");
     ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
-    const SortedNames sorted = LoadSortedNames();
+    const SortedNames sorted = LoadSortedNames(State.CardFile);
     for (size_t k = 0; k < sorted.size(); ++k) {
       names.push_back(Cp865ToUtf8(sorted.Name(k)));
       if (positions) positions->push_back(sorted.FileIndex(k));
@@ -169,9 +169,9 @@ TEST(SortedView, TheSamePagesInAnyNumberOfParts) {
     for (int i = 0; i <= 300 / 8; ++i)
       vc.Then([&] { screens.push_back(vc.ScreenText()); }).Key(' ');
     const RunResult r = vc.Run([&] {
-      State.CardFile.Bind("kort.dat");
+      State.CardFile.Bind(ProgramDirectory(), "kort.dat");
       ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
-      ShowSortedNames(LoadSortedNames(parts));
+      ShowSortedNames(LoadSortedNames(State.CardFile, parts));
     });
     EXPECT_FALSE(r.script_exhausted || r.ended) << r.report;
     EXPECT_EQ(vc.disk.Bytes("kort.dat"), bytes);
@@ -215,9 +215,9 @@ TEST(SortedView, AFileChangedWhileReadIsARunErrorInAnyNumberOfParts) {
         if (change == "failing") vc.disk.fail_reads = true;
       };
       const RunResult r = vc.Run([&] {
-        State.CardFile.Bind("kort.dat");
+        State.CardFile.Bind(ProgramDirectory(), "kort.dat");
         ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
-        ShowSortedNames(LoadSortedNames(parts));
+        ShowSortedNames(LoadSortedNames(State.CardFile, parts));
       });
       EXPECT_TRUE(r.ended);
       EXPECT_EQ(r.exit_code, c.code);

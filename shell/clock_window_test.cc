@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "shell/main_loop.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

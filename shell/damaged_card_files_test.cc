@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp865.h"
-#include "platform/platform.h"
-#include "platform/posix_disk.h"
+#include "console/platform.h"
+#include "os/cp865.h"
+#include "os/posix_disk.h"
 #include "shell/main_loop.h"
-#include "shell/screen_helpers.h"
+#include "state/screen_helpers.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

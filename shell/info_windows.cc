@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "console/console.h"
+#include "os/cp865.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 namespace {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "shell/clock_window.h"
 #include "shell/main_loop.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
 

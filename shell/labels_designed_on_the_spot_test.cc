@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen.h"
+#include "console/console.h"
+#include "console/screen.h"
 #include "shell/main_loop.h"
-#include "shell/screen_helpers.h"
+#include "state/screen_helpers.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

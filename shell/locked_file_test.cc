@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
-#include "platform/lock_wait.h"
+#include "console/key_codes.h"
+#include "console/lock_wait.h"
 #include "records/card_record.h"
 #include "shell/main_loop.h"
 #include "testing/card_test_support.h"

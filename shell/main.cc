@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/platform.h"
-#include "platform/posix_disk.h"
-#include "platform/posix_printer.h"
-#include "platform/run_error.h"
+#include "console/console.h"
+#include "console/platform.h"
+#include "os/posix_disk.h"
+#include "os/posix_printer.h"
+#include "os/run_error.h"
 #include "shell/main_loop.h"
-#include "shell/program_state.h"
+#include "state/program_state.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_charset.h"
 

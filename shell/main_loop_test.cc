@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/key_codes.h"
-#include "shell/program_state.h"
-#include "shell/screen_helpers.h"
+#include "console/console.h"
+#include "console/key_codes.h"
+#include "state/program_state.h"
+#include "state/screen_helpers.h"
 #include "testing/design_test_support.h"
 #include "testing/screen_picture.h"
 #include "testing/virtual_console.h"

@@ -1,8 +1,8 @@
 #include "shell/pause_screen.h"
 
-#include "platform/console.h"
-#include "platform/cp865.h"
-#include "shell/screen_helpers.h"
+#include "console/console.h"
+#include "os/cp865.h"
+#include "state/screen_helpers.h"
 
 namespace vimo {
 

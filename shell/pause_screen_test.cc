@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "shell/main_loop.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"

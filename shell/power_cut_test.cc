@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "console/key_codes.h"
 #include "records/card_record.h"
 #include "shell/main_loop.h"
 #include "testing/card_test_support.h"

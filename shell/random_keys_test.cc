@@ -20,7 +20,7 @@
 #include <random>
 #include <string>
 
-#include "platform/key_codes.h"
+#include "console/key_codes.h"
 #include "shell/main_loop.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/cp865.h"
-#include "platform/key_codes.h"
+#include "console/key_codes.h"
+#include "os/cp865.h"
 
 namespace vimo {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
+#include "console/backend.h"
 #include "terminal/terminal_charset.h"
 
 namespace vimo {

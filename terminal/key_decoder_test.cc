@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp865.h"
-#include "platform/key_codes.h"
+#include "console/key_codes.h"
+#include "os/cp865.h"
 
 namespace vimo {
 namespace {

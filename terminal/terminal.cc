@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/run_error.h"
+#include "os/run_error.h"
 #include "terminal/terminal_terminfo.h"
 #include "terminal/too_small_notice.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
-#include "platform/screen.h"
+#include "console/backend.h"
+#include "console/screen.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_charset.h"
 #include "terminal/terminal_renderer.h"

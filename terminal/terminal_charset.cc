@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <clocale>
 
-#include "platform/cp865.h"
+#include "os/cp865.h"
 
 namespace vimo {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp865.h"
+#include "os/cp865.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_renderer.h"
 

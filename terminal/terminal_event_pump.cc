@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/run_error.h"
+#include "os/run_error.h"
 #include "terminal/terminal.h"
 
 namespace vimo {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 #include "terminal/terminal_charset.h"
 
 namespace vimo {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp865.h"
+#include "os/cp865.h"
 #include "testing/terminal_check.h"
 
 namespace vimo {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "console/key_codes.h"
 #include "terminal/terminal_renderer.h"
 
 namespace vimo {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "platform/posix_disk.h"
+#include "os/posix_disk.h"
 
 namespace vimo {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 
 namespace vimo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/cp865.h"
+#include "os/cp865.h"
 
 namespace vimo {
 

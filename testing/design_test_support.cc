@@ -1,6 +1,6 @@
 #include "testing/design_test_support.h"
 
-#include "platform/cp865.h"
+#include "os/cp865.h"
 
 namespace vimo {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/name_case.h"
-#include "platform/run_error.h"
+#include "os/name_case.h"
+#include "os/run_error.h"
 
 namespace vimo {
 namespace {

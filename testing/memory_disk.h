@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk.h"
+#include "os/disk.h"
 
 namespace vimo {
 

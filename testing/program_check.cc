@@ -1,7 +1,7 @@
 #include "testing/program_check.h"
 
-#include "platform/disk.h"
-#include "platform/name_case.h"
+#include "os/disk.h"
+#include "os/name_case.h"
 #include "records/card_record.h"
 #include "records/design_record.h"
 #include "testing/terminal_check.h"

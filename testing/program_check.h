@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 #include "testing/memory_disk.h"
 #include "testing/virtual_console.h"
 

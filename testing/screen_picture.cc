@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/cp865.h"
+#include "os/cp865.h"
 
 namespace vimo {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 
 namespace vimo {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 
 namespace vimo {
 namespace {

@@ -1,6 +1,6 @@
 #include "testing/terminal_check.h"
 
-#include "platform/cp865.h"
+#include "os/cp865.h"
 
 namespace vimo {
 

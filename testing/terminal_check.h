@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 #include "terminal/terminal_renderer.h"
 
 namespace vimo {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 
 namespace vimo {
 namespace {

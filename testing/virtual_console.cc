@@ -1,9 +1,10 @@
 #include "testing/virtual_console.h"
 
-#include "platform/cp865.h"
-#include "platform/platform.h"
-#include "platform/run_error.h"
-#include "shell/program_state.h"
+#include "console/lock_wait.h"
+#include "console/platform.h"
+#include "os/cp865.h"
+#include "os/run_error.h"
+#include "state/program_state.h"
 
 namespace vimo {
 namespace {
@@ -207,5 +208,7 @@ void VirtualConsole::StartTone(int hertz) { tones.push_back({hertz, now_ms_, -1}
 void VirtualConsole::StopTone() {
   if (!tones.empty() && tones.back().stop_ms < 0) tones.back().stop_ms = now_ms_;
 }
+
+RecordDirectory VirtualConsole::Directory() { return {&disk, &ConsoleLockWaiter()}; }
 
 }  // namespace vimo

@@ -17,12 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/key_codes.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/screen.h"
-#include "shell/program_state.h"
+#include "console/backend.h"
+#include "console/key_codes.h"
+#include "console/platform.h"
+#include "console/screen.h"
+#include "os/printer_device.h"
+#include "records/record_file.h"
+#include "state/program_state.h"
 #include "testing/memory_disk.h"
 
 namespace vimo {
@@ -69,6 +70,9 @@ class VirtualConsole : public Backend {
 
   MemoryDisk disk;
   CapturedPrinter printer;
+  // The disk, with the program's way of waiting for locks, for binding a
+  // record file as the program does.
+  RecordDirectory Directory();
 
   // --- Script -------------------------------------------------------------
   // Characters typed, given as UTF-8 and typed as code page 865.

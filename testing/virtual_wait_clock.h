@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/wait_clock.h"
+#include "os/wait_clock.h"
 
 namespace vimo {
 

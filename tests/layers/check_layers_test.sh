@@ -6,20 +6,22 @@ check=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-mkdir -p platform terminal records shell design cards listing query csv testing tests fuzz
+mkdir -p os console terminal records state shell design cards listing query csv testing tests fuzz
 put() { printf '%b' "$2" > "$1"; }
-put platform/console.cc '#include <vector>\n#include "platform/screen.h"\n#include "shell/program_state.h"\n'
-put platform/screen.h '#include "terminal/key_decoder.h"\n'
-put terminal/renderer.cc '#include "platform/screen.h"\n#include "records/card_record.h"\n'
-put records/card_record.h '#include "records/counted_string.h"\n#include "cards/card_file.h"\n'
-put shell/program_state.h '#include "records/card_record.h"\n#include "design/labels.h"\n'
-put shell/screen_helpers.cc '#include "terminal/terminal.h"\n'
-put design/labels.cc '#include "shell/program_state.h"\n#include "cards/card_file.h"\n'
+put os/disk.cc '#include <vector>\n#include "os/run_error.h"\n#include "console/screen.h"\n'
+put os/posix_printer.h '#include "console/printer.h"\n'
+put console/console.cc '#include "os/disk.h"\n#include "records/record_file.h"\n#include "state/program_state.h"\n'
+put console/screen.h '#include "terminal/key_decoder.h"\n'
+put terminal/renderer.cc '#include "console/screen.h"\n#include "records/card_record.h"\n'
+put records/record_file.cc '#include "os/disk.h"\n#include "console/lock_wait.h"\n#include "cards/card_file.h"\n'
+put state/program_state.h '#include "records/card_record.h"\n#include "console/platform.h"\n#include "design/labels.h"\n'
+put state/screen_helpers.cc '#include "terminal/terminal.h"\n'
+put design/labels.cc '#include "state/program_state.h"\n#include "cards/card_file.h"\n'
 put cards/add.cc '#include "design/labels.h"\n#include "listing/card_lines.h"\n'
 put listing/screen_listing.cc '#include "cards/card_file.h"\n#include "design/labels.h"\n#include "shell/main_loop.h"\n#include "query/extract.h"\n'
 put listing/screen_listing_test.cc '#include "testing/virtual_console.h"\n#include "shell/main_loop.h"\n'
 put query/extract.cc '#include "testing/virtual_console.h"\n#include "terminal/terminal.h"\n'
-put csv/card_csv.cc '#include "cards/card_number.h"\n#include "records/card_record.h"\n'
+put csv/card_csv.cc '#include "records/card_number_rule.h"\n#include "state/program_state.h"\n#include "console/screen.h"\n#include "cards/card_file.h"\n'
 put shell/main.cc '#include "terminal/terminal.h"\n#include "query/extract.h"\n#include "testing/memory_disk.h"\n'
 put testing/virtual_console.cc '#include "shell/main_loop.h"\n#include "terminal/terminal.h"\n'
 put tests/e2e.cc '#include "testing/memory_disk.h"\n'
@@ -27,20 +29,27 @@ put fuzz/program_fuzz.cc '#include "shell/main_loop.h"\n#include "testing/memory
 
 status=0
 out=$("$check" "$dir") || status=$?
-expected='cards/add.cc:2: cards/ may not include "listing/card_lines.h" (a feature includes no other feature but cards/ and design/ (cards/ only design/))
-design/labels.cc:2: design/ may not include "cards/card_file.h" (design/ stands on the shell'"'"'s services, records/ and platform/)
-listing/screen_listing.cc:3: listing/ may not include "shell/main_loop.h" (of shell/ a feature includes only program_state.h and screen_helpers.h)
-listing/screen_listing.cc:4: listing/ may not include "query/extract.h" (a feature includes no other feature but cards/ and design/ (cards/ only design/))
-listing/screen_listing_test.cc:2: listing/ may not include "shell/main_loop.h" (of shell/ a feature includes only program_state.h and screen_helpers.h)
-platform/console.cc:3: platform/ may not include "shell/program_state.h" (platform/ includes nothing of ours above it)
-platform/screen.h:1: platform/ may not include "terminal/key_decoder.h" (platform/ includes nothing of ours above it)
+expected='cards/add.cc:2: cards/ may not include "listing/card_lines.h" (cards/ may include only design/, state/, records/, console/, os/)
+console/console.cc:2: console/ may not include "records/record_file.h" (console/ may include only os/)
+console/console.cc:3: console/ may not include "state/program_state.h" (console/ may include only os/)
+console/screen.h:1: console/ may not include "terminal/key_decoder.h" (console/ may include only os/)
+csv/card_csv.cc:2: csv/ may not include "state/program_state.h" (csv/ may include only records/, os/)
+csv/card_csv.cc:3: csv/ may not include "console/screen.h" (csv/ may include only records/, os/)
+csv/card_csv.cc:4: csv/ may not include "cards/card_file.h" (csv/ may include only records/, os/)
+design/labels.cc:2: design/ may not include "cards/card_file.h" (design/ may include only state/, records/, console/, os/)
+listing/screen_listing.cc:3: listing/ may not include "shell/main_loop.h" (listing/ may include only cards/, design/, state/, records/, console/, os/)
+listing/screen_listing.cc:4: listing/ may not include "query/extract.h" (listing/ may include only cards/, design/, state/, records/, console/, os/)
+listing/screen_listing_test.cc:2: listing/ may not include "shell/main_loop.h" (listing/ may include only cards/, design/, state/, records/, console/, os/)
+os/disk.cc:3: os/ may not include "console/screen.h" (os/ includes nothing of ours)
+os/posix_printer.h:1: os/ may not include "console/printer.h" (os/ includes nothing of ours)
 query/extract.cc:1: query/ may not include "testing/virtual_console.h" (only tests, tests/, fuzz/ and bench/ include testing/)
-query/extract.cc:2: query/ may not include "terminal/terminal.h" (only the program (shell/) includes terminal/)
-records/card_record.h:2: records/ may not include "cards/card_file.h" (records/ stands on platform/ only)
+query/extract.cc:2: query/ may not include "terminal/terminal.h" (query/ may include only cards/, design/, state/, records/, console/, os/)
+records/record_file.cc:2: records/ may not include "console/lock_wait.h" (records/ may include only os/)
+records/record_file.cc:3: records/ may not include "cards/card_file.h" (records/ may include only os/)
 shell/main.cc:3: shell/ may not include "testing/memory_disk.h" (only tests, tests/, fuzz/ and bench/ include testing/)
-shell/program_state.h:2: shell/ may not include "design/labels.h" (the shell'"'"'s services stand on records/ and platform/ only)
-shell/screen_helpers.cc:1: shell/ may not include "terminal/terminal.h" (the shell'"'"'s services stand on records/ and platform/ only)
-terminal/renderer.cc:2: terminal/ may not include "records/card_record.h" (terminal/ stands on platform/ only)'
+state/program_state.h:3: state/ may not include "design/labels.h" (state/ may include only records/, console/, os/)
+state/screen_helpers.cc:1: state/ may not include "terminal/terminal.h" (state/ may include only records/, console/, os/)
+terminal/renderer.cc:2: terminal/ may not include "records/card_record.h" (terminal/ may include only console/, os/)'
 if [[ $status -eq 0 ]]; then
   echo "check_layers passed a tree with wrong-way includes" >&2
   exit 1
@@ -50,9 +59,12 @@ if [[ $out != "$expected" ]]; then
   exit 1
 fi
 # The same tree without the wrong ones passes.
-rm -rf "$dir"/*
-mkdir -p platform cards listing
-put platform/console.cc '#include "platform/screen.h"\n'
-put cards/add.cc '#include "design/labels.h"\n#include "shell/screen_helpers.h"\n'
+rm -rf "${dir:?}"/*
+mkdir -p os console records cards listing csv
+put os/disk.cc '#include "os/run_error.h"\n'
+put console/console.cc '#include "os/disk.h"\n#include "console/screen.h"\n'
+put records/record_file.cc '#include "os/lock_wait.h"\n'
+put cards/add.cc '#include "design/labels.h"\n#include "state/screen_helpers.h"\n'
 put listing/screen_listing_test.cc '#include "testing/virtual_console.h"\n#include "cards/card_file.h"\n'
+put csv/card_csv.cc '#include "records/card_number_rule.h"\n#include "os/cp865.h"\n'
 "$check" "$dir"

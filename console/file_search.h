@@ -1,0 +1,21 @@
+// The wildcard search for ordinary files of the current directory.
+#ifndef VIMO_CONSOLE_FILE_SEARCH_H_
+#define VIMO_CONSOLE_FILE_SEARCH_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vimo {
+
+// Starts a search for the regular files whose names match `pattern` ("*"
+// and "?" wildcards; letters match regardless of case, as in
+// Disk::NameOnDisk) and gives the first in name order, spelt as the file
+// system spells it; nothing when none matches.
+std::optional<std::string> SearchFirst(std::string_view pattern);
+// The next name of the search; nothing when none is left.
+std::optional<std::string> SearchNext();
+
+}  // namespace vimo
+
+#endif  // VIMO_CONSOLE_FILE_SEARCH_H_

@@ -1,0 +1,47 @@
+// The program's use of the machine's memory.
+#ifndef VIMO_OS_MEMORY_H_
+#define VIMO_OS_MEMORY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace vimo {
+
+// Gives the memory freed since the last call back to the system, so a
+// command that held much leaves the program as small as it was.
+void ReleaseFreeMemory();
+
+// A large block of memory taken straight from the system and given back to
+// it when destroyed, in large pages where the system has them unless told
+// otherwise, so that filling it costs few page faults. Its bytes are zero
+// until written.
+class LargeBlock {
+ public:
+  LargeBlock() = default;
+  LargeBlock(LargeBlock&& other) noexcept { *this = std::move(other); }
+  LargeBlock& operator=(LargeBlock&& other) noexcept;
+  ~LargeBlock() { Release(); }
+
+  // Takes `bytes` bytes in place of any held; false when the system cannot
+  // give them (nothing is held then).
+  bool Allocate(size_t bytes, bool large_pages = true);
+  void Release();
+  void* data() const { return data_; }
+  // Makes the pages that begin in the `length` bytes from `offset` resident
+  // now, their bytes still zero, so that writing them later costs no page
+  // faults. Threads may touch distinct ranges of one block at once.
+  void Touch(size_t offset, size_t length);
+
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The bytes the system can give without swapping or taking them from other
+// programs; the largest value when it cannot tell.
+uint64_t AvailableMemory();
+
+}  // namespace vimo
+
+#endif  // VIMO_OS_MEMORY_H_

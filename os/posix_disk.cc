@@ -1,0 +1,384 @@
+#include "os/posix_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+#include "os/cp865.h"
+#include "os/file_lock.h"
+#include "os/name_case.h"
+#include "os/run_error.h"
+
+namespace vimo {
+namespace {
+
+// Opens `path` beneath the directory `dir_fd`. Links are followed as long
+// as they stay beneath it; where the kernel lacks openat2, the last part of
+// the name may not be a link at all.
+std::atomic<bool> have_openat2{true};
+
+int OpenBeneath(int dir_fd, const char* path, int flags) {
+  // openat2 takes nothing but O_CLOEXEC (and O_DIRECTORY, O_NOFOLLOW) with O_PATH.
+  flags |= (flags & O_PATH) ? O_CLOEXEC : O_CLOEXEC | O_NOCTTY;
+  const mode_t mode = (flags & O_CREAT) ? 0666 : 0;
+  for (;;) {
+    long fd;
+    if (have_openat2) {
+      open_how how = {};
+      how.flags = static_cast<uint64_t>(flags);
+      how.mode = mode;
+      how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+      fd = ::syscall(SYS_openat2, dir_fd, path, &how, sizeof how);
+      if (fd < 0 && errno == ENOSYS) {
+        have_openat2 = false;
+        continue;
+      }
+    } else {
+      fd = ::openat(dir_fd, path, flags | O_NOFOLLOW, mode);
+    }
+    if (fd < 0 && errno == EINTR) continue;
+    return static_cast<int>(fd);
+  }
+}
+
+// What `path` beneath `dir_fd` leads to; false when it leads nowhere or out.
+bool StatBeneath(int dir_fd, const char* path, struct stat* st) {
+  const int fd = OpenBeneath(dir_fd, path, O_PATH);
+  if (fd < 0) return false;
+  const bool ok = ::fstat(fd, st) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Calls `each` with the name of every entry of the directory `dir_fd`, as
+// the file system spells it; nothing when the directory cannot be read.
+template <typename Each>
+void ForEachEntry(int dir_fd, Each each) {
+  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) each(entry->d_name);
+  ::closedir(dir);
+}
+
+// The entry of the directory `dir_fd` that stands for `utf8_name` (see
+// Disk::NameOnDisk). Letters are compared in code page 865, so only names
+// that code page 865 spells are taken as case variants, and only regular
+// files (or links to them beneath the directory); an entry of exactly the
+// name is taken whatever it is.
+std::string CaseVariantIn(int dir_fd, const std::string& utf8_name) {
+  struct stat st;
+  if (::fstatat(dir_fd, utf8_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return utf8_name;
+  const std::string name = FileNameToCp865(utf8_name);
+  if (Cp865ToUtf8(name) != utf8_name) return utf8_name;
+  std::optional<std::string> best;  // code page 865
+  std::string best_entry;
+  ForEachEntry(dir_fd, [&](const char* entry) {
+    std::string candidate = FileNameToCp865(entry);
+    if (!SameNameIgnoringCase(candidate, name) || (best && *best <= candidate) ||
+        Cp865ToUtf8(candidate) != entry)
+      return;
+    if (!StatBeneath(dir_fd, entry, &st) || !S_ISREG(st.st_mode)) return;
+    best = std::move(candidate);
+    best_entry = entry;
+  });
+  return best ? best_entry : utf8_name;
+}
+
+// The temporary files of this run, for RemoveTemporariesAtSignal: a slot is
+// filled before it is marked used, and marked unused before it is reused.
+struct TemporarySlot {
+  volatile sig_atomic_t used = 0;
+  int dir_fd = -1;
+  char path[256] = {};
+};
+TemporarySlot g_temporaries[4];
+
+void ForgetTemporary(int dir_fd, const std::string& path) {
+  for (TemporarySlot& slot : g_temporaries)
+    if (slot.used && slot.dir_fd == dir_fd && path == slot.path) slot.used = 0;
+}
+
+bool RememberTemporary(int dir_fd, const std::string& path) {
+  if (path.size() >= sizeof(TemporarySlot::path)) return false;
+  for (TemporarySlot& slot : g_temporaries) {
+    if (slot.used) continue;
+    slot.dir_fd = dir_fd;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used = 1;
+    return true;
+  }
+  return false;
+}
+
+class PosixFile : public DiskFile {
+ public:
+  PosixFile(int fd, int dir_fd, std::string path)
+      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  DiskError ReadAt(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    while (*got < n) {
+      const ssize_t r = ::pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + *got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return RunErrorFromErrno(errno, kDiskReadError);
+      if (r == 0) break;
+      *got += static_cast<size_t>(r);
+    }
+    return {};
+  }
+
+  DiskError WriteAt(uint64_t offset, const char* data, size_t n) override {
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return RunErrorFromErrno(errno, kDiskWriteError);
+      if (w == 0) return kDiskWriteError;
+      done += static_cast<size_t>(w);
+    }
+    return {};
+  }
+
+  DiskError Size(uint64_t* size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return RunErrorFromErrno(errno, kDiskReadError);
+    *size = static_cast<uint64_t>(st.st_size);
+    return {};
+  }
+
+  DiskError Truncate(uint64_t size) override {
+    int r;
+    do r = ::ftruncate(fd_, static_cast<off_t>(size));
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return RunErrorFromErrno(errno, kDiskWriteError);
+    return {};
+  }
+
+  DiskError Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return RunErrorFromErrno(errno, kDiskWriteError);
+    return {};
+  }
+
+  bool Lock(uint64_t offset, uint64_t length, bool exclusive) override {
+    return LockFileRange(fd_, offset, length, exclusive);
+  }
+
+  void Unlock(uint64_t offset, uint64_t length) override { UnlockFileRange(fd_, offset, length); }
+
+  TryLockResult TryLock(uint64_t offset, uint64_t length, bool exclusive) override {
+    return TryLockFileRange(fd_, offset, length, exclusive);
+  }
+
+  DiskError Sync() override {
+    int r;
+    do r = ::fdatasync(fd_);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return RunErrorFromErrno(errno, kDiskWriteError);
+    return {};
+  }
+
+  DiskError Identity(uint64_t* device, uint64_t* inode) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return RunErrorFromErrno(errno, kDiskReadError);
+    *device = static_cast<uint64_t>(st.st_dev);
+    *inode = static_cast<uint64_t>(st.st_ino);
+    return {};
+  }
+
+  bool StillNamed() override {
+    struct stat held, named;
+    if (::fstat(fd_, &held) != 0) return false;
+    if (!StatBeneath(dir_fd_, path_.c_str(), &named)) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
+  // Without waiting: false when another holds a lock on the file, or when
+  // the file system keeps none.
+  bool TryLockWhole(bool exclusive) { return TryLock(0, 0, exclusive) == TryLockResult::kHeld; }
+
+ private:
+  int fd_;
+  int dir_fd_;
+  std::string path_;  // UTF-8, relative to dir_fd_
+};
+
+}  // namespace
+
+PosixDisk::PosixDisk() : PosixDisk(".") {}
+
+PosixDisk::PosixDisk(const std::string& directory)
+    : dir_fd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+  if (dir_fd_ < 0) open_error_ = RunErrorFromErrno(errno, kPathNotFound);
+}
+
+PosixDisk::~PosixDisk() {
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file,
+                              bool* exists) {
+  if (!IsPlainFileName(name)) return kPathNotFound;
+  std::string path = Cp865ToUtf8(name);
+  // Opened without blocking, so that a named pipe or a device under the
+  // name cannot hang the program: only a regular file is taken.
+  const int fd = OpenBeneath(dir_fd_, path.c_str(), flags | O_NONBLOCK);
+  if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
+  if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kFileAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path));
+  return {};
+}
+
+DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
+  return OpenWith(NameOnDisk(name), writable ? O_RDWR : O_RDONLY, file);
+}
+
+DiskError PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
+  return OpenWith(NameOnDisk(name), O_RDWR | O_CREAT | O_TRUNC, file);
+}
+
+DiskError PosixDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
+                                  bool* created) {
+  // A file removed between the two opens is created again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string on_disk = NameOnDisk(name);
+    bool exists = false;
+    const DiskError error = OpenWith(on_disk, O_RDWR | O_CREAT | O_EXCL, file, &exists);
+    *created = !error;
+    if (!exists) return error;
+    const DiskError opened = OpenWith(on_disk, O_RDWR, file);
+    if (opened != kFileNotFound) return opened;
+  }
+  return kFileNotFound;
+}
+
+// Removing and renaming work on the directory entries themselves: a link is
+// removed or renamed, never what it leads to.
+DiskError PosixDisk::Remove(std::string_view name) {
+  if (!IsPlainFileName(name)) return kPathNotFound;
+  const std::string path = Cp865ToUtf8(NameOnDisk(name));
+  if (::unlinkat(dir_fd_, path.c_str(), 0) != 0) return RunErrorFromErrno(errno, kFileAccessDenied);
+  ForgetTemporary(dir_fd_, path);
+  return {};
+}
+
+DiskError PosixDisk::Rename(std::string_view from, std::string_view to) {
+  if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
+  const std::string path = Cp865ToUtf8(NameOnDisk(from));
+  if (::renameat(dir_fd_, path.c_str(), dir_fd_, Cp865ToUtf8(NameOnDisk(to)).c_str()) != 0)
+    return RunErrorFromErrno(errno, kFileAccessDenied);
+  ForgetTemporary(dir_fd_, path);
+  return {};
+}
+
+DiskError PosixDisk::CreateTemporary(std::string_view prefix, std::string* name,
+                                     std::unique_ptr<DiskFile>* file) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  if (!IsPlainFileName(prefix)) return kPathNotFound;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kTemporarySuffixLength - 1];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+      return kFileAccessDenied;
+    std::string candidate(prefix);
+    candidate += '.';
+    for (const unsigned char r : random) candidate += kLetters[r % (std::size(kLetters) - 1)];
+    const std::string path = Cp865ToUtf8(candidate);
+    const int fd = OpenBeneath(dir_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return RunErrorFromErrno(errno, kFileAccessDenied);
+    auto created = std::make_unique<PosixFile>(fd, dir_fd_, path);
+    created->TryLockWhole(/*exclusive=*/true);  // held until closed: the file is in use
+    if (!RememberTemporary(dir_fd_, path)) {
+      ::unlinkat(dir_fd_, path.c_str(), 0);
+      return kTooManyOpenFiles;
+    }
+    *name = std::move(candidate);
+    *file = std::move(created);
+    return {};
+  }
+  return kFileAccessDenied;
+}
+
+void PosixDisk::RemoveStaleTemporaries(std::string_view prefix) {
+  const std::string utf8_prefix = Cp865ToUtf8(prefix);
+  ForEachEntry(dir_fd_, [&](const char* entry) {
+    if (!IsTemporaryName(utf8_prefix, entry)) return;
+    // A link is not one of ours; a file another program holds is in use.
+    const int file_fd =
+        ::openat(dir_fd_, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file_fd < 0) return;
+    struct stat st;
+    PosixFile file(file_fd, dir_fd_, entry);
+    if (::fstat(file_fd, &st) == 0 && S_ISREG(st.st_mode) && file.TryLockWhole(/*exclusive=*/false))
+      ::unlinkat(dir_fd_, entry, 0);
+  });
+}
+
+DiskError PosixDisk::SyncDirectory() {
+  // The O_PATH descriptor the names are resolved beneath cannot be synced.
+  const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return RunErrorFromErrno(errno, kDiskWriteError);
+  int r;
+  do r = ::fsync(fd);
+  while (r != 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  if (r != 0) return RunErrorFromErrno(error, kDiskWriteError);
+  return {};
+}
+
+void PosixDisk::ResolveWithoutOpenat2(bool without) { have_openat2 = !without; }
+
+void PosixDisk::RemoveTemporariesAtSignal() {
+  for (TemporarySlot& slot : g_temporaries)
+    if (slot.used) ::unlinkat(slot.dir_fd, slot.path, 0);
+}
+
+std::vector<std::string> PosixDisk::List() {
+  std::vector<std::string> names;
+  ForEachEntry(dir_fd_, [&](const char* entry) {
+    struct stat st;
+    if (StatBeneath(dir_fd_, entry, &st) && S_ISREG(st.st_mode))
+      names.push_back(FileNameToCp865(entry));
+  });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string PosixDisk::NameOnDisk(std::string_view name) {
+  if (!IsPlainFileName(name)) return std::string(name);
+  const std::string path = Cp865ToUtf8(name);
+  const std::string found = CaseVariantIn(dir_fd_, path);
+  return found == path ? std::string(name) : FileNameToCp865(found);
+}
+
+}  // namespace vimo

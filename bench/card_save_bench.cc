@@ -59,6 +59,7 @@ class UnsyncedFile : public DiskFile {
     return file_->Identity(device, inode);
   }
   bool StillNamed() override { return file_->StillNamed(); }
+  DiskError Refresh() override { return file_->Refresh(); }
 
  private:
   std::unique_ptr<DiskFile> file_;

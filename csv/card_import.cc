@@ -67,7 +67,11 @@ bool Import::OpenAndLock() {
     if (locked_) file_->Unlock(0, 0);
     locked_ = false;
   }
-  DiskError error = RollBackInterruptedImport(disk, command_.name, *file_);
+  // The length as it is now: a network file system's client may still give
+  // the one from before another machine's append, and the cards would go
+  // over that machine's.
+  DiskError error = file_->Refresh();
+  if (!error) error = RollBackInterruptedImport(disk, command_.name, *file_);
   uint64_t size = 0;
   if (!error) error = file_->Size(&size);
   if (error) {

@@ -74,6 +74,13 @@ class DiskFile {
   // Whether the file's name still leads to this file: false once another
   // program has removed it or put another file in its place.
   virtual bool StillNamed() = 0;
+  // Makes Size and ReadAt answer from the file as it is now, with what
+  // programs on other machines wrote to it: called under a lock, before a
+  // read or a write that must see it. A network file system's client may
+  // answer both from what it cached before another machine's write, even
+  // under the lock (a FUSE client such as GlusterFS's does for a second or
+  // more); on a local disk this does nothing.
+  virtual DiskError Refresh() = 0;
 };
 
 class Disk {

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -131,7 +133,7 @@ bool RememberTemporary(int dir_fd, const std::string& path) {
 class PosixFile : public DiskFile {
  public:
   PosixFile(int fd, int dir_fd, std::string path)
-      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)) {}
+      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)), cached_(ClientCaches(fd)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -161,6 +163,14 @@ class PosixFile : public DiskFile {
   }
 
   DiskError Size(uint64_t* size) override {
+    if (cached_) {
+      // Past the kernel's copy of the attributes, to the file system's client.
+      struct statx st;
+      if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &st) == 0) {
+        *size = st.stx_size;
+        return {};
+      }
+    }
     struct stat st;
     if (::fstat(fd_, &st) != 0) return RunErrorFromErrno(errno, kDiskReadError);
     *size = static_cast<uint64_t>(st.st_size);
@@ -215,14 +225,44 @@ class PosixFile : public DiskFile {
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   }
 
+  // On a FUSE file system the client process keeps the file's attributes
+  // and bytes of its own (GlusterFS's md-cache, quick-read), and a
+  // statx(AT_STATX_FORCE_SYNC) alone reaches only that copy: right after
+  // another machine's append it still gives the old length. An fdatasync
+  // goes to the servers, and its answer renews the client's attributes;
+  // dropping the kernel's pages makes the next read fetch the bytes anew.
+  // Measured on GlusterFS: the true length and bytes every time, 2 to 4 ms
+  // (up to a second while another machine has just written, as its own
+  // write would wait); a local file system needs none of it.
+  DiskError Refresh() override {
+    if (!cached_) return {};
+    int r;
+    do r = ::fdatasync(fd_);
+    while (r != 0 && errno == EINTR);
+    // A file system without syncs (EINVAL, ENOSYS, EOPNOTSUPP) has nothing
+    // to renew by them.
+    if (r != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EROFS)
+      return RunErrorFromErrno(errno, kDiskReadError);
+    (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    return {};
+  }
+
   // Without waiting: false when another holds a lock on the file, or when
   // the file system keeps none.
   bool TryLockWhole(bool exclusive) { return TryLock(0, 0, exclusive) == TryLockResult::kHeld; }
 
  private:
+  // Whether the file lies on a file system whose client may answer from
+  // what it cached before another machine's write (see Refresh).
+  static bool ClientCaches(int fd) {
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) == 0 && fs.f_type == FUSE_SUPER_MAGIC;
+  }
+
   int fd_;
   int dir_fd_;
   std::string path_;  // UTF-8, relative to dir_fd_
+  bool cached_;
 };
 
 }  // namespace

@@ -106,11 +106,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> methods;
   for (int i = 5; i < argc; ++i) methods.emplace_back(argv[i]);
   if (methods.empty()) {
-    methods = {"fstat",          "statx-force",      "fadvise-fstat", "fdatasync-fstat",
-               "fdatasync-statx", "fsync-fstat",     "lseek-end",     "read-past",
-               "direct-read-past", "data-read",      "data-fadvise",  "data-direct"};
+    methods = {"fstat",           "statx-force",     "fadvise-fstat",
+               "fdatasync-fstat", "fdatasync-statx", "fsync-fstat",
+               "lseek-end",       "read-past",       "direct-read-past",
+               "data-read",       "data-fadvise",    "data-direct"};
   }
-  const int a = open(on_a, O_RDWR | O_CREAT, 0644);
+  int a = open(on_a, O_RDWR | O_CREAT, 0644);
   const int b = open(on_b, O_RDWR);
   const int b_direct = open(on_b, O_RDONLY | O_DIRECT);
   if (a < 0 || b < 0 || b_direct < 0) Die("open");
@@ -127,12 +128,19 @@ int main(int argc, char** argv) {
       (void)StatSize(b);
       (void)ReadToEnd(b, 0);
       // A changes it under the whole-file lock, synced.
+      const bool solo = std::getenv("PROBE_SOLO") != nullptr;
+      // A as an import: its own open and close each time, which ends its
+      // hold on the file on the servers too.
+      const bool reopen = std::getenv("PROBE_REOPEN_A") != nullptr;
+      if (reopen) a = open(on_a, O_RDWR);
+      if (a < 0) Die("open A");
       LockWhole(a, F_WRLCK);
       std::memset(record, 'a' + round % 26, sizeof record);
       record[0] = static_cast<char>(round);
       record[1] = static_cast<char>(round >> 8);
       const uint64_t end = StatxSize(a);
-      if (data) {
+      if (solo) {
+      } else if (data) {
         if (end < kRecord && pwrite(a, record, kRecord, 0) != kRecord) Die("pwrite");
         if (pwrite(a, record, kRecord, 0) != kRecord) Die("pwrite");
       } else if (shrink && end >= 4 * kRecord) {
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
       }
       if (fdatasync(a) != 0) Die("fdatasync");
       LockWhole(a, F_UNLCK);
+      if (reopen) close(a);
       // B asks under its own lock.
       LockWhole(b, F_WRLCK);
       const auto start = std::chrono::steady_clock::now();
@@ -160,6 +169,10 @@ int main(int argc, char** argv) {
           got = ReadFirst(b);
         } else if (method == "data-falloc") {
           if (fallocate(b, FALLOC_FL_KEEP_SIZE, 0, 1) != 0) Die("fallocate");
+          (void)posix_fadvise(b, 0, 0, POSIX_FADV_DONTNEED);
+          got = ReadFirst(b);
+        } else if (method == "data-fdatasync") {
+          if (fdatasync(b) != 0) Die("fdatasync");
           (void)posix_fadvise(b, 0, 0, POSIX_FADV_DONTNEED);
           got = ReadFirst(b);
         } else if (method == "data-direct") {
@@ -219,7 +232,8 @@ int main(int argc, char** argv) {
         tallies[method].micros += std::chrono::duration<double, std::micro>(took).count();
         stale = size != PathSize(truth);
         if (stale && std::getenv("PROBE_VERBOSE"))
-          std::printf("%.3f s %s round %d: A's end %llu, B says %llu, truth %llu\n", std::chrono::duration<double>(start - began).count(), method.c_str(), round,
+          std::printf("%.3f s %s round %d: A's end %llu, B says %llu, truth %llu\n",
+                      std::chrono::duration<double>(start - began).count(), method.c_str(), round,
                       static_cast<unsigned long long>(end), static_cast<unsigned long long>(size),
                       static_cast<unsigned long long>(PathSize(truth)));
       }

@@ -230,7 +230,8 @@ class PosixFile : public DiskFile {
   // statx(AT_STATX_FORCE_SYNC) alone reaches only that copy: right after
   // another machine's append it still gives the old length. An fdatasync
   // goes to the servers, and its answer renews the client's attributes;
-  // dropping the kernel's pages makes the next read fetch the bytes anew.
+  // a forced statx then renews the kernel's, and dropping the kernel's
+  // pages makes the next read fetch the bytes anew.
   // Measured on GlusterFS: the true length and bytes every time, 2 to 4 ms
   // (up to a second while another machine has just written, as its own
   // write would wait); a local file system needs none of it.
@@ -243,6 +244,10 @@ class PosixFile : public DiskFile {
     // to renew by them.
     if (r != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EROFS)
       return RunErrorFromErrno(errno, kDiskReadError);
+    // The kernel's copy of the length, which also bounds the reads through
+    // its page cache, from the renewed attributes.
+    struct statx st;
+    (void)::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &st);
     (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     return {};
   }

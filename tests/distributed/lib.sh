@@ -119,7 +119,8 @@ fail() {
 }
 
 _gl_inside_cleanup() {
-  local m
+  local m pid
+  for pid in $(jobs -p); do kill "$pid" 2> /dev/null || true; done
   for ((m = 1; m <= GL_MACHINES; m++)); do _gl_tmux "$m" kill-server 2> /dev/null || true; done
   _gl_end_processes 5
   for ((m = 1; m <= GL_MACHINES; m++)); do
@@ -304,6 +305,15 @@ gl_wait_exit() {
     sleep 0.05
   done
   fail "vimo on machine $m did not end within $limit s"
+}
+# Waits until machine $1's screen no longer shows $2, at most $3 seconds (15).
+gl_wait_gone() {
+  local m=$1 text=$2 limit=${3:-15} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if ! gl_screen "$m" | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  fail "'$text' stayed on machine $m for $limit s"
 }
 # Starts vimo on machine $1 and waits for the main menu.
 gl_start_at_menu() {

@@ -218,10 +218,20 @@ class PosixFile : public DiskFile {
     return {};
   }
 
+  // Only a name known to be gone, or to lead elsewhere, is no longer this
+  // file's: a file system that fails to answer at all (a network file
+  // system's client that died) lets the next read or write say how.
   bool StillNamed() override {
     struct stat held, named;
-    if (::fstat(fd_, &held) != 0) return false;
-    if (!StatBeneath(dir_fd_, path_.c_str(), &named)) return false;
+    if (::fstat(fd_, &held) != 0) return true;
+    const int fd = OpenBeneath(dir_fd_, path_.c_str(), O_PATH);
+    if (fd < 0) {
+      return errno != ENOENT && errno != ENOTDIR && errno != EXDEV && errno != ELOOP &&
+             errno != ESTALE && errno != EACCES;
+    }
+    const bool asked = ::fstat(fd, &named) == 0;
+    ::close(fd);
+    if (!asked) return true;
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   }
 

@@ -239,15 +239,16 @@ gl_expect_bricks_equal() {
     fail "the bricks' copies of $1 differ: $(stat -c %s "$(gl_brick 1)/$1" "$(gl_brick 2)/$1" "$(gl_brick 3)/$1" | tr '\n' ' ')"
 }
 
-# Heals the volume and waits until no entry is left to heal.
+# Heals the volume and waits, at most a minute, until no entry is left to
+# heal and the bricks' copies of file $1 are the same.
 gl_heal() {
-  gl_cli volume heal "$GL_VOLUME" > /dev/null 2>&1 || true
   local i
-  for ((i = 0; i < 300; i++)); do
-    if ! gl_cli volume heal "$GL_VOLUME" info 2> /dev/null | grep -q '^Number of entries: [1-9]'; then
+  for ((i = 0; i < 600; i++)); do
+    ((i % 20 == 0)) && { gl_cli volume heal "$GL_VOLUME" > /dev/null 2>&1 || true; }
+    if ! gl_cli volume heal "$GL_VOLUME" info 2> /dev/null | grep -q '^Number of entries: [1-9]' &&
+      cmp -s "$(gl_brick 1)/$1" "$(gl_brick 2)/$1" && cmp -s "$(gl_brick 1)/$1" "$(gl_brick 3)/$1"; then
       return 0
     fi
-    ((i % 20 == 19)) && gl_cli volume heal "$GL_VOLUME" > /dev/null 2>&1 || true
     sleep 0.1
   done
   gl_cli volume heal "$GL_VOLUME" info >&2 || true
@@ -269,7 +270,13 @@ gl_start() {
   rm -f "$GL_DIR/exit.$m"
   _gl_tmux "$m" kill-server 2> /dev/null || true
   _gl_tmux "$m" new-session -d -s vimo -x 80 -y 25 -c "$(gl_dir "$m")" \
-    sh -c '"$0" 2> "$1.err"; echo $? > "$1"; exec sleep 600' "$GL_VIMO" "$GL_DIR/exit.$m"
+    sh -c 'stty -g > "$1.stty-before"; "$0" 2> "$1.err"; echo $? > "$1.tmp"
+      stty -g > "$1.stty-after"; mv "$1.tmp" "$1"; exec sleep 600' "$GL_VIMO" "$GL_DIR/exit.$m"
+}
+# The terminal modes on machine $1 after vimo's run are those before it.
+gl_expect_modes_restored() {
+  cmp -s "$GL_DIR/exit.$1.stty-before" "$GL_DIR/exit.$1.stty-after" ||
+    fail "machine $1's terminal modes were not restored"
 }
 
 gl_screen() { _gl_tmux "$1" capture-pane -p -t vimo; }

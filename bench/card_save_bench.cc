@@ -92,6 +92,7 @@ class UnsyncedDisk : public Disk {
   std::vector<std::string> List() override { return disk_.List(); }
   std::string NameOnDisk(std::string_view name) override { return disk_.NameOnDisk(name); }
   DiskError SyncDirectory() override { return {}; }
+  std::string SharingProblem() override { return {}; }
 
  private:
   static DiskError Wrap(DiskError error, std::unique_ptr<DiskFile>* file) {

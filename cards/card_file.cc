@@ -9,6 +9,8 @@
 #include "console/console.h"
 #include "console/file_search.h"
 #include "console/line_input.h"
+#include "console/platform.h"
+#include "console/row_notice.h"
 #include "os/cp865.h"
 #include "os/memory.h"
 #include "state/program_state.h"
@@ -45,6 +47,13 @@ bool OpenCardFile() {
   return !State.CardFile.OpenRecordFile(kCardSize);
 }
 
+void TellSharingProblem() {
+  if (State.SharingProblemTold) return;
+  State.SharingProblemTold = true;
+  const std::string problem = CurrentPlatform().disk->SharingProblem();
+  if (!problem.empty()) PostNotice(Utf8ToCp865(problem), NoticeLasts::kUntilNextKey);
+}
+
 void ShowFileNotFound(int clear_from_column) {
   WriteAt(55, 2, "* Filen er ikke fundet *"_cp);
   MoveCursor(clear_from_column, 24);
@@ -60,6 +69,7 @@ void RunCardFileCommand(const std::function<void()>& command, const CardFileFram
     ShowFileNotFound(frame.clear_from_column);
     return;
   }
+  TellSharingProblem();
   WriteChar(' ');
   if (frame.before) frame.before();
   command();

@@ -332,6 +332,15 @@ TEST(CardImport, StartsAfterWhatAnotherMachineAddedThoughItsClientCachedTheFile)
   EXPECT_EQ(run.disk.Bytes(kFile), CardBytes("first", 1) + CardBytes("other", 2) + Cards(0, 2));
 }
 
+TEST(CardImport, SaysOnceWhenTheDirectorySharesNoLocksBetweenMachines) {
+  ImportRun run;
+  run.disk.sharing_problem = "SMB uden fælles låse: montér uden nobrl (se man vimo)";
+  run.options.format.header = false;
+  EXPECT_EQ(run.Import(Rows(0, 2)), 0);
+  EXPECT_EQ(run.said, std::vector<std::string>{"dir/k.dat: " + run.disk.sharing_problem});
+  EXPECT_EQ(run.disk.Bytes(kFile), Cards(0, 2));
+}
+
 TEST(CardImport, AnImportLeftHalfDoneIsRolledBackFirst) {
   ImportRun run;
   run.disk.files[kFile] = CardBytes("old", 1);

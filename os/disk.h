@@ -119,6 +119,10 @@ class Disk {
   // removed before it survives a power cut (fsync of the directory, opened
   // O_RDONLY | O_DIRECTORY; the O_PATH descriptor cannot be synced).
   virtual DiskError SyncDirectory() = 0;
+  // Why card files in the directory are not safe for programs on several
+  // machines (its file system shares no locks between them), as one line
+  // (UTF-8) naming what to set; empty when nothing is known against it.
+  virtual std::string SharingProblem() = 0;
 };
 
 // Whether `name` may be used at all: a plain name in the current directory.

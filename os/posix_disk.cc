@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include "os/cp865.h"
 #include "os/file_lock.h"
+#include "os/mount_info.h"
 #include "os/name_case.h"
 #include "os/run_error.h"
 
@@ -409,6 +411,14 @@ DiskError PosixDisk::SyncDirectory() {
   ::close(fd);
   if (r != 0) return RunErrorFromErrno(error, kDiskWriteError);
   return {};
+}
+
+std::string PosixDisk::SharingProblem() {
+  struct stat st;
+  if (::fstat(dir_fd_, &st) != 0) return {};
+  const std::optional<MountEntry> mount =
+      FindMount(ReadMountInfo(), major(st.st_dev), minor(st.st_dev));
+  return mount ? MountSharingProblem(*mount) : std::string();
 }
 
 void PosixDisk::ResolveWithoutOpenat2(bool without) { have_openat2 = !without; }

@@ -38,6 +38,8 @@ class PosixDisk : public Disk {
   std::vector<std::string> List() override;
   std::string NameOnDisk(std::string_view name) override;
   DiskError SyncDirectory() override;
+  // From the mount table's line of the directory's file system.
+  std::string SharingProblem() override;
 
   // Removes the temporary files of this run that are still there. Only
   // async-signal-safe calls: for a handler of a signal that ends the run.

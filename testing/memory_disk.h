@@ -90,6 +90,9 @@ class MemoryDisk : public Disk {
   std::vector<std::string> List() override;
   std::string NameOnDisk(std::string_view name) override;
   DiskError SyncDirectory() override;
+  std::string SharingProblem() override { return sharing_problem; }
+  // What SharingProblem says: a file system that shares no locks.
+  std::string sharing_problem;
 
   // --- Power cuts ---------------------------------------------------------
   // What a power cut would leave, as a crash-test file layer models it.

@@ -132,10 +132,40 @@ bool RememberTemporary(int dir_fd, const std::string& path) {
   return false;
 }
 
+// Whether the file lies on a file system whose client may answer from what
+// it cached before another machine's write (see PosixFile::Refresh): FUSE,
+// and, to be safe, one that cannot be asked.
+bool ClientCaches(int fd) {
+  struct statfs fs;
+  return ::fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
+}
+
+// Has a FUSE file system's client ask the servers for the file `fd` anew:
+// 0, or the errno of the failure (ESTALE or ENOENT: the file is gone).
+int RenewFromServers(int fd) {
+  int r;
+  do r = ::fdatasync(fd);
+  while (r != 0 && errno == EINTR);
+  // A file system without syncs (EINVAL, ENOSYS, EOPNOTSUPP) has nothing to
+  // renew by them.
+  if (r != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EROFS)
+    return errno;
+  // The kernel's copy of the length, which also bounds the reads through
+  // its page cache, from the renewed attributes.
+  struct statx st;
+  (void)::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &st);
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  return 0;
+}
+
+bool Gone(int error) { return error == ESTALE || error == ENOENT; }
+
 class PosixFile : public DiskFile {
  public:
   PosixFile(int fd, int dir_fd, std::string path)
-      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)), cached_(ClientCaches(fd)) {}
+      : PosixFile(fd, dir_fd, std::move(path), ClientCaches(fd)) {}
+  PosixFile(int fd, int dir_fd, std::string path, bool cached)
+      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)), cached_(cached) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -222,19 +252,22 @@ class PosixFile : public DiskFile {
 
   // Only a name known to be gone, or to lead elsewhere, is no longer this
   // file's: a file system that fails to answer at all (a network file
-  // system's client that died) lets the next read or write say how.
+  // system's client that died) lets the next read or write say how. A FUSE
+  // client may still lead the name to a file another machine has just
+  // removed: the servers are asked whether it is still there.
   bool StillNamed() override {
     struct stat held, named;
     if (::fstat(fd_, &held) != 0) return true;
-    const int fd = OpenBeneath(dir_fd_, path_.c_str(), O_PATH);
+    const int fd = OpenBeneath(dir_fd_, path_.c_str(), cached_ ? O_RDONLY | O_NONBLOCK : O_PATH);
     if (fd < 0) {
       return errno != ENOENT && errno != ENOTDIR && errno != EXDEV && errno != ELOOP &&
              errno != ESTALE && errno != EACCES;
     }
     const bool asked = ::fstat(fd, &named) == 0;
+    const bool gone = cached_ && asked && Gone(RenewFromServers(fd));
     ::close(fd);
     if (!asked) return true;
-    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    return !gone && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   }
 
   // On a FUSE file system the client process keeps the file's attributes
@@ -249,18 +282,7 @@ class PosixFile : public DiskFile {
   // write would wait); a local file system needs none of it.
   DiskError Refresh() override {
     if (!cached_) return {};
-    int r;
-    do r = ::fdatasync(fd_);
-    while (r != 0 && errno == EINTR);
-    // A file system without syncs (EINVAL, ENOSYS, EOPNOTSUPP) has nothing
-    // to renew by them.
-    if (r != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EROFS)
-      return RunErrorFromErrno(errno, kDiskReadError);
-    // The kernel's copy of the length, which also bounds the reads through
-    // its page cache, from the renewed attributes.
-    struct statx st;
-    (void)::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &st);
-    (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    if (const int error = RenewFromServers(fd_)) return RunErrorFromErrno(error, kDiskReadError);
     return {};
   }
 
@@ -269,13 +291,6 @@ class PosixFile : public DiskFile {
   bool TryLockWhole(bool exclusive) { return TryLock(0, 0, exclusive) == TryLockResult::kHeld; }
 
  private:
-  // Whether the file lies on a file system whose client may answer from
-  // what it cached before another machine's write (see Refresh).
-  static bool ClientCaches(int fd) {
-    struct statfs fs;
-    return ::fstatfs(fd, &fs) == 0 && fs.f_type == FUSE_SUPER_MAGIC;
-  }
-
   int fd_;
   int dir_fd_;
   std::string path_;  // UTF-8, relative to dir_fd_
@@ -310,7 +325,16 @@ DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<
     return kFileAccessDenied;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path));
+  // A FUSE client may open a file another machine has just removed, and
+  // give its old bytes: it asks the servers first.
+  const bool cached = ClientCaches(fd);
+  if (cached && !(flags & O_CREAT)) {
+    if (const int error = RenewFromServers(fd)) {
+      ::close(fd);
+      return Gone(error) ? kFileNotFound : RunErrorFromErrno(error, kDiskReadError);
+    }
+  }
+  *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path), cached);
   return {};
 }
 

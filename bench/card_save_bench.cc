@@ -95,6 +95,12 @@ class UnsyncedDisk : public Disk {
   std::string NameOnDisk(std::string_view name) override { return disk_.NameOnDisk(name); }
   DiskError SyncDirectory() override { return {}; }
   std::string SharingProblem() override { return {}; }
+  // Menu 2 trashes nothing.
+  DiskError MoveToTrash(std::string_view, DiskFile&, bool* kept) override {
+    *kept = false;
+    return {};
+  }
+  bool CopyToTrash(std::string_view, DiskFile&) override { return false; }
 
  private:
   static DiskError Wrap(DiskError error, std::unique_ptr<DiskFile>* file) {

@@ -70,6 +70,10 @@ void RunCardFileCommand(const std::function<void()>& command, const CardFileFram
     return;
   }
   TellSharingProblem();
+  // The old cards of a file emptied go to the trash; where they could not,
+  // row 24 says so until the next key.
+  if (State.CardFile.emptied() == RecordFile::Emptied::kNotKept)
+    PostNotice("Filen kunne ikke lægges i papirkurven og er tømt"_cp, NoticeLasts::kUntilNextKey);
   WriteChar(' ');
   if (frame.before) frame.before();
   command();

@@ -48,6 +48,58 @@ TEST_F(CreateTest, EmptyingTheFileRemovesALeftRollbackRecord) {
   EXPECT_EQ(vc.disk.Bytes("kort.dat"), CardBytes({"a", "b", "c", 1}));
 }
 
+// The old cards go to the trash before the file is emptied, and the file
+// stays the same file (its inode: another program's locks and handles on
+// it hold). A file new or without a byte puts nothing there.
+TEST_F(CreateTest, EmptyingAFilePutsItsCardsInTheTrash) {
+  const struct {
+    const char* what;
+    const char* bytes;  // of kort.dat before; null: none
+    bool trashed;
+  } cases[] = {
+      {"three cards", "", true},
+      {"an empty file", "", false},
+      {"no file", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vc.disk.files.erase("kort.dat");
+    vc.disk.trash.clear();
+    const std::string old = c.trashed ? NumberedCards(3) : c.bytes ? c.bytes : "";
+    if (c.bytes) vc.disk.files["kort.dat"] = old;
+    const uint64_t id = c.bytes ? vc.disk.FileId("kort.dat") : 0;
+    vc.Line("kort").Line("j").Line("!!!");
+    ASSERT_FALSE(vc.Run(CreateCommand).script_exhausted);
+    EXPECT_EQ(vc.disk.Bytes("kort.dat"), "");
+    if (c.bytes) {
+      EXPECT_EQ(vc.disk.FileId("kort.dat"), id);
+    }
+    ASSERT_EQ(vc.disk.trash.size(), c.trashed ? 1u : 0u);
+    if (c.trashed) {
+      EXPECT_EQ(vc.disk.trash[0].name, "kort.dat");
+      EXPECT_EQ(vc.disk.trash[0].bytes, old);
+      EXPECT_FALSE(vc.disk.trash[0].moved);
+    }
+  }
+}
+
+// A cut-off import is put back before the old cards go to the trash: the
+// trash holds the cards that were there before the import.
+TEST_F(CreateTest, TheTrashHoldsTheFileAsBeforeACutOffImport) {
+  const std::string before = NumberedCards(2);
+  vc.disk.files["kort.dat"] = before;
+  std::unique_ptr<DiskFile> file;
+  ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &file));
+  ASSERT_FALSE(MakeRollbackRecord(vc.disk, "kort.dat", *file, before.size()));
+  file.reset();
+  AppendAsAnotherProgram(vc.disk, "kort.dat", NumberedCards(1));
+  vc.Line("kort").Line("j").Line("!!!");
+  ASSERT_FALSE(vc.Run(CreateCommand).script_exhausted);
+  ASSERT_EQ(vc.disk.trash.size(), 1u);
+  EXPECT_EQ(vc.disk.trash[0].bytes, before);
+  EXPECT_FALSE(vc.disk.Exists("kort.dat.rollback"));
+}
+
 TEST_F(CreateTest, WarningScreen) {
   vc.Line("kort");
   EXPECT_TRUE(vc.Run(CreateCommand).script_exhausted);

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "console/console.h"
+#include "os/cp865.h"
+#include "records/import_rollback.h"
+#include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
 #include "testing/virtual_console.h"
 
@@ -81,6 +88,82 @@ TEST_F(DeleteTest, NotFoundRefusedAndReadOnlyNames) {
   }
   EXPECT_TRUE(vc.disk.Exists("kort.dat"));
   EXPECT_TRUE(vc.disk.Exists("ro.dat"));
+}
+
+TEST_F(DeleteTest, TheFileGoesToTheTrash) {
+  vc.Line("kort").Line("j");
+  ASSERT_FALSE(vc.Run(DeleteCardFile).script_exhausted);
+  EXPECT_FALSE(vc.disk.Exists("kort.dat"));
+  ASSERT_EQ(vc.disk.trash.size(), 1u);
+  EXPECT_EQ(vc.disk.trash[0].name, "kort.dat");
+  EXPECT_EQ(vc.disk.trash[0].bytes, "data");
+  EXPECT_TRUE(vc.disk.trash[0].moved);
+  EXPECT_EQ(vc.disk.open_files(), 0);
+}
+
+// An import that was cut off is put back first: the trash holds the file as
+// it was before the import, and no rollback record is left to name a file
+// that is gone.
+TEST_F(DeleteTest, ACutOffImportIsPutBackBeforeTheFileGoes) {
+  const std::string before = NumberedCards(2);
+  vc.disk.files["kort.dat"] = before;
+  std::unique_ptr<DiskFile> file;
+  ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &file));
+  ASSERT_FALSE(MakeRollbackRecord(vc.disk, "kort.dat", *file, before.size()));
+  file.reset();
+  AppendAsAnotherProgram(vc.disk, "kort.dat", NumberedCards(3));
+  vc.Line("kort").Line("j");
+  ASSERT_FALSE(vc.Run(DeleteCardFile).script_exhausted);
+  EXPECT_FALSE(vc.disk.Exists("kort.dat"));
+  EXPECT_FALSE(vc.disk.Exists("kort.dat.rollback"));
+  ASSERT_EQ(vc.disk.trash.size(), 1u);
+  EXPECT_EQ(vc.disk.trash[0].bytes, before);
+}
+
+// A failed sync of the trash after the file has left the directory ends
+// the run like a failed deletion.
+TEST_F(DeleteTest, ATrashThatCannotBeSyncedEndsTheRun) {
+  vc.disk.trash_sync_fails = true;
+  vc.Line("kort").Line("j");
+  const RunResult r = vc.Run(DeleteCardFile);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 101);
+}
+
+// A typed name that finds a file of another case: the question names that
+// file as it is spelt, and that file goes. Spelt as typed, the question
+// shows the typed bytes.
+TEST_F(DeleteTest, TheQuestionNamesTheFileThatGoes) {
+  const struct {
+    std::vector<const char*> files;
+    const char* typed;
+    const char* shown;
+    const char* deleted;
+  } cases[] = {
+      {{"KUNDER.DAT"}, "Kunder", "KUNDER", "KUNDER.DAT"},
+      {{"KUNDER.DAT", "kunder.dat"}, "Kunder", "KUNDER", "KUNDER.DAT"},
+      {{"KUNDER.DAT", "kunder.dat"}, "kunder", "kunder", "kunder.dat"},
+      {{"Kunder.dat"}, "Kunder", "Kunder", "Kunder.dat"},
+      {{"kunder.DAT"}, "kunder", "kunder", "kunder.DAT"},
+      {{"ÆBLER.DAT"}, "æbler", "ÆBLER", "ÆBLER.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    vc.disk.files.clear();
+    vc.disk.trash.clear();
+    InstallDesignFiles(vc.disk);
+    for (const char* name : c.files) vc.disk.files[Utf8ToCp865(name)] = name;
+    const std::string question = "Slet filen '" + std::string(c.shown) + "' j/n: ";
+    std::string asked;
+    vc.Line(c.typed).Then(
+        [&] { asked = vc.Text(11, 14, static_cast<int>(Utf8ToCp865(question).size())); });
+    vc.Line("j");
+    ASSERT_FALSE(vc.Run(DeleteCardFile).script_exhausted);
+    EXPECT_EQ(asked, question);
+    ASSERT_EQ(vc.disk.trash.size(), 1u);
+    EXPECT_EQ(vc.disk.trash[0].name, Utf8ToCp865(c.deleted));
+    EXPECT_EQ(vc.disk.files.size(), 3 + c.files.size() - 1);
+  }
 }
 
 }  // namespace

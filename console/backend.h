@@ -29,10 +29,18 @@ struct LocalTime {
 // keys may take the ALT key instead (GetMenuKey). Where code page 865 lacks
 // the character (È) the key is that ALT key alone: `has_byte` is false and
 // readers of text never see it.
+//
+// ALT and a letter, digit, '-' or '=' come from most terminals as ESC and
+// that character, which is also what Escape and that key typed within the
+// escape delay give. The terminal hands such a key on as the ALT key (0,
+// then its scan code), the 0 carrying the character in `escaped`; a reader
+// for which that ALT key means nothing takes Escape and then the character
+// instead (GetKey, GetMenuKey), so a key typed right after Escape is kept.
 struct KeyByte {
   uint8_t byte = 0;
   bool has_byte = true;
   uint8_t alt_scan = 0;  // 0: none
+  uint8_t escaped = 0;   // 0: none
 
   bool operator==(const KeyByte&) const = default;
 };

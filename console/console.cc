@@ -14,14 +14,16 @@ Platform& P() { return CurrentPlatform(); }
 ScreenModel& Screen() { return CurrentPlatform().screen; }
 
 // The next key, waited for; keys that are an ALT key alone (see KeyByte)
-// are dropped unless `menu` asks for them.
-KeyByte NextKey(bool menu) {
+// are dropped unless `menu` asks for them. An ALT key that came as ESC and a
+// character is that ALT key only where it is one of `alt_scans`.
+KeyByte NextKey(bool menu, std::span<const uint8_t> alt_scans = {}) {
   Platform& p = P();
   for (;;) {
     while (p.keys.empty()) {
       PresentScreen();
       p.backend->WaitForKeys(-1, p.keys);
     }
+    SettleEscapedAltKey(p.keys, 0, alt_scans);
     const KeyByte key = p.keys.front();
     p.keys.pop_front();
     // A notice that lasts until the next key goes with the key.
@@ -35,6 +37,17 @@ void DropAltAlone(Platform& p) {
 }
 
 }  // namespace
+
+void SettleEscapedAltKey(std::deque<KeyByte>& keys, size_t at, std::span<const uint8_t> alt_scans) {
+  if (at >= keys.size() || keys[at].escaped == 0) return;
+  const uint8_t character = keys[at].escaped;
+  // The terminal hands on the scan code with its 0.
+  const bool scan_follows = at + 1 < keys.size();
+  if (scan_follows && std::ranges::find(alt_scans, keys[at + 1].byte) != alt_scans.end()) return;
+  keys[at] = {kKeyEscape};
+  if (scan_follows) keys[at + 1] = {character};
+  else keys.push_back({character});
+}
 
 void SetWindow(int left, int top, int right, int bottom) {
   Screen().SetWindow(left, top, right, bottom);
@@ -70,7 +83,7 @@ uint8_t GetKey() { return NextKey(/*menu=*/false).byte; }
 
 uint8_t GetMenuKey(std::span<const uint8_t> alt_scans) {
   for (;;) {
-    const KeyByte key = NextKey(/*menu=*/true);
+    const KeyByte key = NextKey(/*menu=*/true, alt_scans);
     if (key.alt_scan != 0 && std::ranges::find(alt_scans, key.alt_scan) != alt_scans.end()) {
       P().keys.push_front({key.alt_scan});  // the scan code, for the next call
       return kKeyExtended;

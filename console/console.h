@@ -40,14 +40,15 @@ void WriteLineEnd();
 void ShowScreen();
 
 // Keyboard. GetKey waits for a key and returns one byte; an extended key
-// gives 0 and then its scan code at the next call. KeyWaiting tells whether
-// a byte is ready without taking it. A loop that only polls KeyWaiting is
-// paced by it, so polling screens do not spin.
+// gives 0 and then its scan code at the next call. An ALT key that came as
+// ESC and a character (see KeyByte) is Escape and then that character here.
+// KeyWaiting tells whether a byte is ready without taking it. A loop that
+// only polls KeyWaiting is paced by it, so polling screens do not spin.
 uint8_t GetKey();
-// GetKey for a menu that reads keys, not text: a character that the
-// terminal sent for one of the ALT keys `alt_scans` (see KeyByte) gives
-// that ALT key, 0 and then its scan code; everything else is as GetKey
-// gives it.
+// GetKey for a menu that reads keys, not text: the ALT keys `alt_scans` are
+// those keys also where they came as ESC and a character, or as a character
+// that the terminal sent for one of them (see KeyByte), 0 and then the scan
+// code; everything else is as GetKey gives it.
 uint8_t GetMenuKey(std::span<const uint8_t> alt_scans);
 bool KeyWaiting();
 // Polls until a key is waiting and leaves it unread, for the next reader.

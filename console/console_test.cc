@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/key_codes.h"
+#include "console/platform.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
@@ -70,6 +71,39 @@ TEST(GetMenuKey, TakesTheAltKeysItIsGivenAndLeavesTheRestAsGetKeyDoes) {
     });
     EXPECT_FALSE(r.script_exhausted) << c.what;
     EXPECT_EQ(read, c.read) << c.what;
+  }
+}
+
+// ESC and a key within the escape delay, as the terminal gives them: an
+// ALT key that came so is that key only for a menu that asks for it, and
+// Escape and the character everywhere else. A real ALT key (the meta bit)
+// is the ALT key everywhere.
+TEST(GetMenuKey, AnAltKeyThatCameAsEscapeAndACharacterIsThatKeyOnlyWhenAskedFor) {
+  constexpr uint8_t kAltHAndQ[] = {kScanAltH, kScanAltQ};
+  struct Case {
+    const char* sent;
+    std::vector<uint8_t> get_key, menu_key;
+  };
+  const Case cases[] = {
+      {"\033h", {27, 'h'}, {0, kScanAltH}},   {"\033Q", {27, 'Q'}, {0, kScanAltQ}},
+      {"\0331", {27, '1'}, {27, '1'}},        {"\033x", {27, 'x'}, {27, 'x'}},
+      {"\033Å", {27, 0x8F}, {27, 0x8F}},      {"\033\r", {27, 13}, {27, 13}},
+      {"\033OP", {0, kScanF1}, {0, kScanF1}}, {"\xe8", {0, kScanAltH}, {0, kScanAltH}},
+  };
+  for (const Case& c : cases) {
+    for (const bool menu : {false, true}) {
+      VirtualConsole vc;
+      vc.Sent(c.sent);
+      const std::vector<uint8_t>& expected = menu ? c.menu_key : c.get_key;
+      std::vector<uint8_t> read;
+      const RunResult r = vc.Run([&] {
+        while (read.size() < expected.size())
+          read.push_back(menu ? GetMenuKey(kAltHAndQ) : GetKey());
+      });
+      EXPECT_FALSE(r.script_exhausted) << c.sent << (menu ? " GetMenuKey" : " GetKey");
+      EXPECT_EQ(read, expected) << c.sent << (menu ? " GetMenuKey" : " GetKey");
+      EXPECT_TRUE(CurrentPlatform().keys.empty()) << c.sent << ": nothing more";
+    }
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "console/console.h"
+#include "os/cp865.h"
 #include "testing/virtual_console.h"
 
 namespace vimo {
@@ -35,6 +37,49 @@ TEST(LineInput, BackspaceEscapeAndExtendedKeysWhileTyping) {
   });
   EXPECT_EQ(text, "xz");
   EXPECT_EQ(vc.RowText(1), "xz");
+}
+
+// Escape and the next key typed within the escape delay, as the terminal
+// gives them: ESC and a letter or digit comes as that ALT key, which means
+// nothing here, so the line is cleared and the key typed.
+TEST(LineInput, AKeyTypedRightAfterEscapeIsKept) {
+  const struct {
+    const char* what;
+    std::string sent;
+    std::string text;
+  } cases[] = {
+      {"ESC Å (a UTF-8 character)", "Foo\033Åse\r", "Åse"},
+      {"ESC A (ALT-A)", "Foo\033Ase\r", "Ase"},
+      {"ESC q (ALT-Q)", "Foo\033q\r", "q"},
+      {"ESC 1 (ALT-1)", "Foo\0331\r", "1"},
+      {"ESC - (ALT-minus)", "Foo\033-\r", "-"},
+      {"ESC O (ALT-O), then Enter", "Foo\033O\r", "O"},
+      {"ESC blank", "Foo\033 x\r", " x"},
+      {"ESC ESC", "Foo\033\033x\r", "x"},
+      {"ESC Backspace", "Foo\033\x7fx\r", "x"},
+      {"ESC Enter", "Foo\033\r", ""},
+      {"an arrow key is no Escape", "Foo\033[Dx\r", "Foox"},
+  };
+  for (const auto& c : cases) {
+    VirtualConsole vc;
+    vc.Sent(c.sent);
+    std::string text;
+    EXPECT_FALSE(vc.Run([&] { text = ReadLine(30); }).script_exhausted) << c.what;
+    EXPECT_EQ(Cp865ToUtf8(text), c.text) << c.what;
+    EXPECT_EQ(vc.RowText(1), c.text) << c.what;
+  }
+  // The reads of numbers and answers edit the same lines.
+  VirtualConsole vc;
+  vc.Sent("12\03334\r").Sent("ja\033n\r");
+  std::optional<int64_t> number;
+  uint8_t answer = 0;
+  vc.Run([&] {
+    number = ReadInteger();
+    FinishLine();
+    answer = ReadAnswer();
+  });
+  EXPECT_EQ(number, std::optional<int64_t>(34));
+  EXPECT_EQ(answer, 'n');
 }
 
 TEST(LineInput, KeepsTheCapacityAndAtMost126Characters) {

@@ -1,6 +1,7 @@
 #include "console/lock_wait.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 
 #include "console/key_codes.h"
@@ -13,19 +14,24 @@ namespace vimo {
 namespace {
 
 // Acts on the keys typed while a lock is waited for; `extended` carries an
-// extended key's 0 to its scan code.
-void TakeKeysTypedMeanwhile(Platform& p, const std::deque<KeyByte>& typed, bool& extended) {
-  for (const KeyByte& typed_key : typed) {
-    if (!typed_key.has_byte) continue;  // a character with no byte of its own
-    const uint8_t key = typed_key.byte;
+// extended key's 0 to its scan code. ALT-Q is ALT-Q also as ESC and q; any
+// other ALT key that came as ESC and a character is Escape, then that
+// character.
+void TakeKeysTypedMeanwhile(Platform& p, std::deque<KeyByte>& typed, bool& extended) {
+  static constexpr uint8_t kAltQ[] = {kScanAltQ};
+  for (size_t i = 0; i < typed.size(); ++i) {
+    SettleEscapedAltKey(typed, i, kAltQ);
+    if (!typed[i].has_byte) continue;  // a character with no byte of its own
+    const uint8_t key = typed[i].byte;
     if (extended) {
       extended = false;
       if (key == kScanAltQ) EndRun(0);
     } else if (key == kKeyExtended) {
       extended = true;
     } else if (key == kKeyEscape) {
-      // What was typed for the command goes with it.
-      p.keys.clear();
+      // What was typed for the command goes with it; what was typed after
+      // the Escape is for the main menu.
+      p.keys.assign(typed.begin() + static_cast<std::ptrdiff_t>(i) + 1, typed.end());
       p.line.clear();
       p.line_position = 0;
       p.has_line = false;

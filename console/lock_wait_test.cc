@@ -86,10 +86,31 @@ TEST(WaitForLock, ANoticeAfterASecondUntilTheLockComes) {
   ASSERT_FALSE(w.Wait().ended);
 }
 
+// The bytes of the keys the platform keeps.
+std::string KeptBytes() {
+  std::string bytes;
+  for (const KeyByte& key : CurrentPlatform().keys) bytes += static_cast<char>(key.byte);
+  return bytes;
+}
+
 TEST(WaitForLock, EscapeGivesUpAndAltQEndsTheRunOtherKeysWait) {
-  {
+  // What was typed for the command goes with it; what was typed after the
+  // Escape is kept for the main menu, also where the terminal gave the two
+  // as one ALT key (ESC and a character within the escape delay).
+  const struct {
+    std::function<void(VirtualConsole&)> escape;
+    std::string kept;
+  } escapes[] = {
+      {[](VirtualConsole& c) { c.Escape().Type("c"); }, "c"},
+      {[](VirtualConsole& c) { c.Sent("\0331"); }, "1"},
+      {[](VirtualConsole& c) { c.Sent("\033Åse"); },
+       "\x8F"
+       "se"},
+  };
+  for (const auto& e : escapes) {
     ConsoleWait w(-1);
-    w.vc.Idle(200).Type("ab").Idle(1300).Escape().Type("c");
+    w.vc.Idle(200).Type("ab").Idle(1300);
+    e.escape(w.vc);
     bool abandoned = false;
     const RunResult r = w.vc.Run([&] {
       try {
@@ -98,14 +119,16 @@ TEST(WaitForLock, EscapeGivesUpAndAltQEndsTheRunOtherKeysWait) {
         abandoned = true;
       }
     });
-    EXPECT_FALSE(r.ended);
-    EXPECT_TRUE(abandoned);
+    EXPECT_FALSE(r.ended) << e.kept;
+    EXPECT_TRUE(abandoned) << e.kept;
     EXPECT_EQ(w.vc.now_ms(), 1500);
-    EXPECT_TRUE(CurrentPlatform().keys.empty());  // what was typed for the command went
+    EXPECT_EQ(KeptBytes(), e.kept);
   }
   for (const auto& script : std::vector<std::function<void(VirtualConsole&)>>{
            [](VirtualConsole& c) { c.Idle(100).Extended(kScanAltQ); },
            [](VirtualConsole& c) { c.Idle(100).Key(16); },
+           [](VirtualConsole& c) { c.Idle(100).Sent("\033q"); },
+           [](VirtualConsole& c) { c.Idle(100).Sent("\033Q"); },
        }) {
     ConsoleWait w(-1);
     script(w.vc);

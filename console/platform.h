@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct Platform {
 };
 
 Platform& CurrentPlatform();
+
+// When keys[at] is the 0 of an ALT key that came as ESC and a character
+// (KeyByte::escaped) and that ALT key is none of `alt_scans`, it and its
+// scan code become Escape and that character.
+void SettleEscapedAltKey(std::deque<KeyByte>& keys, size_t at, std::span<const uint8_t> alt_scans);
 
 // Installs a fresh console (blank screen, no keys, no typed line) over the
 // given backend, directory and printer.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "csv/csv_text.h"
 #include "os/cp865.h"
@@ -27,15 +28,20 @@ const std::array<int16_t, kTableEnd>& ByteTable() {
   return table;
 }
 
-void AppendText(const CountedString<30>& text, std::string& out, char separator) {
+void AppendText(const CountedString<30>& text, std::string& out, CardCsvStyle style) {
   const std::array<std::string, 256>& glyphs = Cp865Utf8Glyphs();
   const size_t start = out.size();
   for (char b : text.View()) out += glyphs[static_cast<uint8_t>(b)];
   const std::string_view written(out.data() + start, out.size() - start);
-  if (CsvNeedsQuotes(written, separator)) {
-    const std::string plain(written);
-    out.resize(start);
-    AppendCsvField(plain, out, separator);
+  if (!CsvNeedsQuotes(written, style.separator) &&
+      !(style.spreadsheet && TakenForAFormula(written)))
+    return;  // as it stands, the common case
+  const std::string plain(written);
+  out.resize(start);
+  if (style.spreadsheet) {
+    AppendSpreadsheetField(plain, out, style.separator);
+  } else {
+    AppendCsvField(plain, out, style.separator);
   }
 }
 
@@ -76,21 +82,25 @@ CardLabels LabelsFromDesignFile(std::string_view bytes) {
           Cp865ToUtf8(design.Field3Label), Cp865ToUtf8(design.NumberLabel)};
 }
 
-void AppendCsvHeader(const CardLabels& labels, std::string& out, char separator) {
+void AppendCsvHeader(const CardLabels& labels, std::string& out, CardCsvStyle style) {
   for (size_t i = 0; i < labels.size(); ++i) {
-    if (i > 0) out += separator;
-    AppendCsvField(labels[i], out, separator);
+    if (i > 0) out += style.separator;
+    if (style.spreadsheet) {
+      AppendSpreadsheetField(labels[i], out, style.separator, /*quote_commas=*/true);
+    } else {
+      AppendCsvField(labels[i], out, style.separator);
+    }
   }
   out += "\r\n";
 }
 
-void AppendCardRow(const CardRecord& card, std::string& out, char separator) {
-  AppendText(card.Name, out, separator);
-  out += separator;
-  AppendText(card.Field2, out, separator);
-  out += separator;
-  AppendText(card.Field3, out, separator);
-  out += separator;
+void AppendCardRow(const CardRecord& card, std::string& out, CardCsvStyle style) {
+  AppendText(card.Name, out, style);
+  out += style.separator;
+  AppendText(card.Field2, out, style);
+  out += style.separator;
+  AppendText(card.Field3, out, style);
+  out += style.separator;
   char number[8];
   const auto end = std::to_chars(number, number + sizeof number, int16_t{card.Number}).ptr;
   out.append(number, end);
@@ -181,8 +191,12 @@ CardCsvReader::Status CardCsvReader::Next(CardRecord& card, std::string& message
 
     card = CardRecord{};
     CountedString<30>* texts[3] = {&card.Name, &card.Field2, &card.Field3};
+    // Only in what kSpreadsheetCsv writes do its formulas stand for texts.
+    const bool formulas = reader_.byte_order_mark() && reader_.separator() == ';';
     for (int k = 0; k < 3; ++k) {
-      TextToCardField(fields_[k], *texts[k], error_);
+      std::optional<std::string> text;
+      if (formulas) text = SpreadsheetFormulaText(fields_[k]);
+      TextToCardField(text ? *text : fields_[k], *texts[k], error_);
       if (error_.empty()) continue;
       if (error_ == kInvalidUtf8) {
         error_ = format_.encoding.empty()

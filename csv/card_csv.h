@@ -26,12 +26,26 @@ CardLabels DefaultCardLabels();
 // default labels when it holds no whole record.
 CardLabels LabelsFromDesignFile(std::string_view bytes);
 
+// How the rows are written.
+struct CardCsvStyle {
+  char separator = ',';
+  // For a spreadsheet (AppendSpreadsheetField): a text it would take for a
+  // formula is written as a formula whose value is the text, and in the
+  // header, a label that holds a comma is quoted, so that a reader that finds
+  // the separator from the first row finds the semicolon.
+  bool spreadsheet = false;
+};
+// What "export --excel" writes: as a spreadsheet of a Danish locale writes
+// CSV, after a byte-order mark.
+inline constexpr CardCsvStyle kSpreadsheetCsv{';', true};
+
 // The header row and its line end.
-void AppendCsvHeader(const CardLabels& labels, std::string& out, char separator = ',');
+void AppendCsvHeader(const CardLabels& labels, std::string& out, CardCsvStyle style = {});
 
 // One card as a CSV row with its line end (CR LF). Every byte of a text
 // becomes the character the screen shows for it, so byte 0 becomes a blank.
-void AppendCardRow(const CardRecord& card, std::string& out, char separator = ',');
+// The number is written in decimal, as a number also for a spreadsheet.
+void AppendCardRow(const CardRecord& card, std::string& out, CardCsvStyle style = {});
 
 // A row's text field as card bytes: every character must have a code page
 // 865 byte, and at most 30 of them. Returns an empty `error` on success.
@@ -52,7 +66,11 @@ struct CardCsvFormat {
 // in -32768..32767 (written as it is typed on the card screens: decimal, or
 // "$" and hexadecimal; blanks around it are allowed). A byte 0xFF, which
 // UTF-8 never holds, stands for one that the conversion to UTF-8 could not
-// read.
+// read. When the text begins with a byte-order mark and its separator is
+// the semicolon, as kSpreadsheetCsv writes it, a text field that is one of
+// the formulas it writes is read as the text it stands for
+// (SpreadsheetFormulaText); in other text, every field is the text as it
+// stands.
 class CardCsvReader {
  public:
   CardCsvReader(ByteInput& input, const CardLabels& labels, const CardCsvFormat& format);

@@ -32,8 +32,17 @@ std::string Bytes(const std::vector<CardRecord>& cards) {
 
 std::string Export(const std::vector<CardRecord>& cards, char separator = ',') {
   std::string out;
-  AppendCsvHeader(DefaultCardLabels(), out, separator);
-  for (const CardRecord& card : cards) AppendCardRow(card, out, separator);
+  AppendCsvHeader(DefaultCardLabels(), out, {separator});
+  for (const CardRecord& card : cards) AppendCardRow(card, out, {separator});
+  return out;
+}
+
+// As "export --excel" writes them.
+std::string ExportForSpreadsheet(const std::vector<CardRecord>& cards,
+                                 const CardLabels& labels = DefaultCardLabels()) {
+  std::string out = "\xEF\xBB\xBF";
+  AppendCsvHeader(labels, out, kSpreadsheetCsv);
+  for (const CardRecord& card : cards) AppendCardRow(card, out, kSpreadsheetCsv);
   return out;
 }
 
@@ -60,6 +69,29 @@ TEST(CardCsv, RowsShowTheTextsAsTheScreenDoes) {
     AppendCardRow(c.card, out);
     EXPECT_EQ(out, c.row) << c.what;
   }
+}
+
+TEST(CardCsv, ForASpreadsheetTextsThatWouldBeFormulasGiveTheirText) {
+  const struct {
+    CardRecord card;
+    std::string row;
+  } cases[] = {
+      {Card("=SUM(A1)", "-2", "+45 12 34 56", -2),
+       "=\"=SUM(A1)\";=\"-2\";=\"+45 12 34 56\";-2\r\n"},
+      {Card("@home", "=1+1", "0800", 0), "=\"@home\";=\"=1+1\";0800;0\r\n"},
+      {Card("=a;b", "-\"x\"", "a,b", 1), "\"=\"\"=a;b\"\"\";=\"-\"\"x\"\"\";a,b;1\r\n"},
+      // Bytes 9 and 13 show as glyphs, never a tab or a line end; byte 0
+      // is a blank, which keeps a formula a text.
+      {Card("\t=1", "\r=1", std::string_view("\0=1", 3), 3), "○=1;♪=1;\" =1\";3\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendCardRow(c.card, out, kSpreadsheetCsv);
+    EXPECT_EQ(out, c.row);
+  }
+  std::string header;
+  AppendCsvHeader({"=Navn", "Gade, nr.", "-a,b", "Tlf"}, header, kSpreadsheetCsv);
+  EXPECT_EQ(header, "=\"=Navn\";\"Gade, nr.\";\"=\"\"-a,b\"\"\";Tlf\r\n");
 }
 
 TEST(CardCsv, ALengthByteAbove30ShowsThirtyCharacters) {
@@ -193,8 +225,8 @@ TEST(CardCsv, MessagesNameTheSeparator) {
 TEST(CardCsv, TheHeaderRuleHoldsForEverySeparator) {
   for (const char separator : kCsvSeparators) {
     std::string csv;
-    AppendCsvHeader(DefaultCardLabels(), csv, separator);
-    AppendCardRow(Card("a", "b", "c", 1), csv, separator);
+    AppendCsvHeader(DefaultCardLabels(), csv, {separator});
+    AppendCardRow(Card("a", "b", "c", 1), csv, {separator});
     EXPECT_EQ(ReadCardsCsv(csv, DefaultCardLabels(), true).cards.size(), 1u);
     const CsvImport no_header = ReadCardsCsv(csv, DefaultCardLabels(), false);
     EXPECT_EQ(no_header.cards.size(), 1u);
@@ -234,6 +266,51 @@ void ExpectRoundTrip(const std::vector<CardRecord>& cards, std::string_view sepa
   }
 }
 
+// Export for a spreadsheet, then import, finding the separator.
+void ExpectSpreadsheetRoundTrip(const std::vector<CardRecord>& cards,
+                                const CardLabels& labels = DefaultCardLabels()) {
+  const CsvImport back = ReadCardsCsv(ExportForSpreadsheet(cards, labels), labels, true);
+  EXPECT_TRUE(back.bad_rows.empty()) << back.bad_rows.front();
+  ASSERT_EQ(back.cards.size(), cards.size());
+  EXPECT_TRUE(Bytes(back.cards) == Bytes(cards));
+}
+
+TEST(CardCsv, ImportTakesTheFormulasBackOnlyFromASpreadsheetExport) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string csv;
+    std::string name;  // the first card's, or the refusal
+    bool header = true;
+  } cases[] = {
+      {"a formula for a text", bom + "h;h;h;h\r\n=\"=SUM(A1)\";b;c;1\r\n", "=SUM(A1)"},
+      {"quoted, and its quotes", bom + "h;h;h;h\r\n\"=\"\"=a;\"\"\"\"b\"\"\";b;c;1\r\n", "=a;\"b"},
+      {"no header", bom + "=\"-2\";b;c;1\r\n", "-2", false},
+      {"a text that needs no formula", bom + "h;h;h;h\r\n=\"0800\";b;c;1\r\n", "=\"0800\""},
+      {"a quote not doubled", bom + "h;h;h;h\r\n=\"=a\"b\";b;c;1\r\n", "=\"=a\"b\""},
+      {"no byte-order mark", "h;h;h;h\r\n=\"=SUM(A1)\";b;c;1\r\n", "=\"=SUM(A1)\""},
+      {"commas", bom + "h,h,h,h\r\n\"=\"\"=x\"\"\",b,c,1\r\n", "=\"=x\""},
+      {"over 30 characters", bom + "h;h;h;h\r\n=\"=" + std::string(30, 'x') + "\";b;c;1\r\n",
+       "række 2, kolonne 1 (Navn): teksten har 31 tegn, et felt på kortet rummer højst 30"},
+      {"not in the number column", bom + "h;h;h;h\r\na;b;c;=\"-2\"\r\n",
+       "række 2, kolonne 4 (Nummer): '=\"-2\"' er ikke et helt tal fra -32768 til 32767"},
+  };
+  for (const auto& c : cases) {
+    const CsvImport got = ReadCardsCsv(c.csv, DefaultCardLabels(), c.header);
+    if (!got.bad_rows.empty()) {
+      EXPECT_EQ(got.bad_rows[0], c.name) << c.what;
+    } else {
+      ASSERT_EQ(got.cards.size(), 1u) << c.what;
+      EXPECT_EQ(got.cards[0].Name.View(), c.name) << c.what;
+    }
+  }
+}
+
+TEST(CardCsv, ASpreadsheetExportFindsItsSeparatorWhateverTheLabels) {
+  ExpectSpreadsheetRoundTrip({Card("a,b", "c,d", "e,f", 1)}, {"A,B", "C,D", "E,F", "G"});
+  ExpectSpreadsheetRoundTrip({Card("a", "b", "c", 1)}, {"=A,B", "-C,D", "+E,F", "@G"});
+}
+
 TEST(CardCsv, RoundTripGivesTheSameBytes) {
   std::string glyphs;  // every byte but 0, which shows as a blank
   for (int b = 1; b < 256; ++b) glyphs += static_cast<char>(b);
@@ -242,12 +319,16 @@ TEST(CardCsv, RoundTripGivesTheSameBytes) {
       Card("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"_cp, "⌂", "a\r\nb\r\n", -32768),
       Card(" blank foran", "blank bagved ", "  ", 32767),
       Card("\"", ",", "\",\"", 0),
+      Card("=SUM(A1)", "-2", "+45 12 34 56", -2),
+      Card("@home", "=\"=x\"", "=\"0800\"", 1),
+      Card("=a;b", "-\"", "=", 2),
       Card(std::string(30, 'x'), "", "", -1),
       Card("", "", "", 0),
   };
   for (size_t i = 0; i < glyphs.size(); i += 30)
     cards.push_back(Card(glyphs.substr(i, 30), glyphs.substr(i, 7), glyphs.substr(i + 7, 1), 1));
   ExpectRoundTrip(cards, std::string_view(kCsvSeparators, std::size(kCsvSeparators)));
+  ExpectSpreadsheetRoundTrip(cards);
 }
 
 TEST(CardCsv, RoundTripOfAHundredThousandCards) {
@@ -263,6 +344,7 @@ TEST(CardCsv, RoundTripOfAHundredThousandCards) {
     card.Number = static_cast<int16_t>(number(random));
   }
   ExpectRoundTrip(cards);
+  ExpectSpreadsheetRoundTrip(cards);
 }
 
 TEST(CardCsv, EveryCharacterTakesTheByteTheScreenTypesForIt) {

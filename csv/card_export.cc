@@ -33,11 +33,11 @@ int ExportCards(const CardFileCommand& command, bool excel, ByteOutput& output) 
     say(Meaning(error));
     return 1;
   }
-  const char separator = excel ? ';' : ',';
+  const CardCsvStyle style = excel ? kSpreadsheetCsv : CardCsvStyle{};
   std::string out;
   out.reserve(kOutputChunk + 4096);
   if (excel) out = "\xEF\xBB\xBF";
-  AppendCsvHeader(command.labels, out, separator);
+  AppendCsvHeader(command.labels, out, style);
 
   std::vector<CardRecord> cards(kCardsPerRead);
   char* const buffer = reinterpret_cast<char*>(cards.data());
@@ -63,7 +63,7 @@ int ExportCards(const CardFileCommand& command, bool excel, ByteOutput& output) 
     offset += got;
     tail = got % kCardSize;
     for (size_t k = 0; k < got / kCardSize; ++k) {
-      AppendCardRow(cards[k], out, separator);
+      AppendCardRow(cards[k], out, style);
       if (out.size() >= kOutputChunk) {
         if (const DiskError written = output.Write(out)) {
           command.say("standardud: " + Meaning(written));

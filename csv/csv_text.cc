@@ -18,6 +18,15 @@ void MakeStops(char separator, uint8_t (&stops)[256]) {
   stops[static_cast<uint8_t>('\n')] = 1;
 }
 
+void AppendQuoted(std::string_view field, std::string& out) {
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 }  // namespace
 
 std::string_view SeparatorName(char separator) {
@@ -39,16 +48,58 @@ bool CsvNeedsQuotes(std::string_view field, char separator) {
 }
 
 void AppendCsvField(std::string_view field, std::string& out, char separator) {
-  if (!CsvNeedsQuotes(field, separator)) {
+  if (CsvNeedsQuotes(field, separator)) {
+    AppendQuoted(field, out);
+  } else {
     out += field;
+  }
+}
+
+bool TakenForAFormula(std::string_view field) {
+  return !field.empty() &&
+         (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@');
+}
+
+void AppendSpreadsheetField(std::string_view field, std::string& out, char separator,
+                            bool quote_commas) {
+  const bool comma = quote_commas && field.find(',') != std::string_view::npos;
+  if (!TakenForAFormula(field)) {
+    if (comma || CsvNeedsQuotes(field, separator)) {
+      AppendQuoted(field, out);
+    } else {
+      out += field;
+    }
     return;
   }
-  out += '"';
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
+  std::string formula = "=\"";
+  for (const char c : field) {
+    if (c == '"') formula += '"';
+    formula += c;
   }
-  out += '"';
+  formula += '"';
+  const char line_ends[] = "\r\n";
+  if (comma || formula.find(separator) != std::string::npos ||
+      formula.find_first_of(line_ends) != std::string::npos) {
+    AppendQuoted(formula, out);
+  } else {
+    out += formula;
+  }
+}
+
+std::optional<std::string> SpreadsheetFormulaText(std::string_view field) {
+  if (field.size() < 4 || !field.starts_with("=\"") || field.back() != '"') return std::nullopt;
+  const std::string_view inside = field.substr(2, field.size() - 3);
+  std::string text;
+  text.reserve(inside.size());
+  for (size_t i = 0; i < inside.size(); ++i) {
+    if (inside[i] == '"') {
+      if (i + 1 == inside.size() || inside[i + 1] != '"') return std::nullopt;  // not doubled
+      ++i;
+    }
+    text += inside[i];
+  }
+  if (!TakenForAFormula(text)) return std::nullopt;
+  return text;
 }
 
 CsvReader::CsvReader(ByteInput& input, char separator, size_t fields_wanted)
@@ -298,8 +349,9 @@ CsvReader::Status CsvReader::Next(std::vector<std::string_view>& fields, std::st
     while (end_ - begin_ < 3 && !at_end_) {
       if (!FillMore()) return stopped_;
     }
-    if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with("\xEF\xBB\xBF"))
-      begin_ += 3;
+    byte_order_mark_ =
+        std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with("\xEF\xBB\xBF");
+    if (byte_order_mark_) begin_ += 3;
   }
   if (const Status blank = SkipBlankLines(); blank != Status::kRow) return blank;
   ++row_;

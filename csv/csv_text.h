@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,26 @@ bool CsvNeedsQuotes(std::string_view field, char separator = ',');
 
 // Appends `field`, quoted when CsvNeedsQuotes says so.
 void AppendCsvField(std::string_view field, std::string& out, char separator = ',');
+
+// Whether a spreadsheet takes a field for a formula when it opens CSV: it
+// begins with "=", "+", "-" or "@".
+bool TakenForAFormula(std::string_view field);
+
+// Appends `field` for a spreadsheet that opens CSV as it would take typed
+// input. A field TakenForAFormula becomes the formula ="field" (its quotes
+// doubled), whose value is the field as text; the formula is put in quotes
+// only for the separator or a line end, since a spreadsheet takes a quote
+// inside an unquoted field as it is and, with the option to take quoted
+// fields as text, would not evaluate a quoted one. Any other field is
+// written as AppendCsvField does. With `quote_commas`, a field that holds a
+// comma is quoted as well.
+void AppendSpreadsheetField(std::string_view field, std::string& out, char separator,
+                            bool quote_commas = false);
+
+// The text of a field that AppendSpreadsheetField made a formula: for
+// ="T", where every quote in T is doubled and T with them undoubled is
+// TakenForAFormula, that T; for any other field, nothing.
+std::optional<std::string> SpreadsheetFormulaText(std::string_view field);
 
 // The longest row read, in bytes without its line end.
 inline constexpr size_t kMaxCsvRow = 64 * 1024;
@@ -72,6 +93,9 @@ class CsvReader {
   // False when the separator was to be found and none split the first row
   // into the fields wanted.
   bool separator_found() const { return separator_found_; }
+  // Whether the input began with a byte-order mark, once the first row is
+  // read.
+  bool byte_order_mark() const { return byte_order_mark_; }
 
  private:
   enum class Parse { kRow, kNeedMore, kTextAfterQuote, kNeverClosed };
@@ -105,6 +129,7 @@ class CsvReader {
   char separator_;
   uint8_t stops_[256] = {};  // the bytes that end an unquoted field
   bool separator_found_ = true;
+  bool byte_order_mark_ = false;
   size_t fields_wanted_;
   Skip pending_skip_ = Skip::kNone;
   std::deque<std::string> unquoted_;  // fields that held doubled quotes

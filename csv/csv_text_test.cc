@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,39 @@ TEST(CsvText, QuotesTheSeparatorInUseOnly) {
   for (const auto& c : cases) {
     std::string out;
     AppendCsvField(c.field, out, c.separator);
+    EXPECT_EQ(out, c.written) << c.field;
+  }
+}
+
+TEST(CsvText, ForASpreadsheetATextThatIsAFormulaBecomesOneThatGivesIt) {
+  const struct {
+    std::string field, written;
+    bool quote_commas = false;
+  } cases[] = {
+      {"=SUM(A1)", "=\"=SUM(A1)\""},
+      {"-2", "=\"-2\""},
+      {"+45 12 34 56", "=\"+45 12 34 56\""},
+      {"@home", "=\"@home\""},
+      {"=", "=\"=\""},
+      {"=a\"b", "=\"=a\"\"b\""},
+      {"=\"=x\"", "=\"=\"\"=x\"\"\""},  // what looks like one is wrapped again
+      {"-a,b", "=\"-a,b\""},
+      // The separator makes it a quoted field, its quotes doubled again.
+      {"=a;b", "\"=\"\"=a;b\"\"\""},
+      {"-a,b", "\"=\"\"-a,b\"\"\"", true},
+      // Any other text as plain CSV has it.
+      {"0800", "0800"},
+      {"a=1", "a=1"},
+      {" =1+1", "\" =1+1\""},
+      {"a,b", "a,b"},
+      {"a,b", "\"a,b\"", true},
+      {"a;b", "\"a;b\""},
+      {"5\" disk", "\"5\"\" disk\""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendSpreadsheetField(c.field, out, ';', c.quote_commas);
     EXPECT_EQ(out, c.written) << c.field;
   }
 }
@@ -275,6 +309,57 @@ TEST(CsvText, WrittenFieldsReadBack) {
   }
   text += "\r\n";
   EXPECT_EQ(ReadAll(text + text), (Rows{row, row}));
+}
+
+TEST(CsvText, OnlyTheFormulasASpreadsheetFieldBecomesGiveTextBack) {
+  const struct {
+    std::string field;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"=\"=SUM(A1)\"", "=SUM(A1)"},
+      {"=\"-2\"", "-2"},
+      {"=\"+45\"", "+45"},
+      {"=\"@home\"", "@home"},
+      {"=\"=a\"\"b\"", "=a\"b"},
+      {"=\"=\"\"\"", "=\""},
+      // Not what the writer makes.
+      {"=\"0800\"", std::nullopt},  // a text that needs no formula
+      {"=\"\"", std::nullopt},
+      {"=\"=a\"b\"", std::nullopt},  // a quote not doubled
+      {"=\"=a\"\"", std::nullopt},   // the last quote doubled
+      {"=\"=a", std::nullopt},
+      {"=\"", std::nullopt},
+      {"=SUM(A1)", std::nullopt},
+      {" =\"=a\"", std::nullopt},
+      {"=\"=a\" ", std::nullopt},
+      {"=T(\"=a\")", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SpreadsheetFormulaText(c.field), c.text) << c.field;
+
+  // Every text the writer makes a formula comes back from the field read.
+  for (const std::string text : {"=", "-", "=\"", "=\"\"", "+;\"", "@a\"\"\"b", "-1;2"}) {
+    std::string row;
+    AppendSpreadsheetField(text, row, ';');
+    const Rows rows = ReadAll(row + ";x\r\n", ';');
+    ASSERT_EQ(rows.size(), 1u) << row;
+    ASSERT_EQ(rows[0].size(), 2u) << row;
+    EXPECT_EQ(SpreadsheetFormulaText(rows[0][0]), text) << row;
+  }
+}
+
+TEST(CsvText, TellsWhetherTheInputBeganWithAByteOrderMark) {
+  for (const std::string text : {"\xEF\xBB\xBF"
+                                 "a;b",
+                                 "a;b", "\xEF\xBB\xBF",
+                                 "\n\xEF\xBB\xBF"
+                                 "a"}) {
+    StringInput input(text, 1);
+    CsvReader reader(input, ';');
+    std::vector<std::string_view> fields;
+    std::string error;
+    (void)reader.Next(fields, error);
+    EXPECT_EQ(reader.byte_order_mark(), text.starts_with("\xEF\xBB\xBF")) << text;
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr char kUsage[] =
     "brug: vimo-csv export [--excel] [--wait=SEK] FIL.dat > kort.csv\n"
     "      vimo-csv import [--skip-bad] [--no-header] [--separator=,|;|tab]\n"
     "                      [--encoding=NAVN] [--wait=SEK] FIL.dat < kort.csv\n"
-    "      vimo-csv --help | --version\n";
+    "      vimo-csv -h | --help | --version\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -36,7 +36,8 @@ constexpr char kHelp[] =
     "        feltnavnene fra design.002 i den aktuelle mappe, ellers\n"
     "        Navn,Felt2,Felt3,Nummer.\n"
     "  --excel      som et regneark på dansk åbner den: UTF-8 med BOM og\n"
-    "               semikolon mellem felterne\n"
+    "               semikolon mellem felterne; en tekst, der begynder med\n"
+    "               = + - eller @, som formlen =\"tekst\", der giver teksten\n"
     "import  føjer rækkerne fra standardind til kartoteket (det oprettes, hvis\n"
     "        det ikke findes). Første række er feltnavnene og springes over.\n"
     "        Skilletegnet (komma, semikolon eller tabulator) findes af første\n"
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
   // A file-size limit makes a write fail, reported, rather than end us.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
     std::fputs(kHelp, stdout);
     return 0;

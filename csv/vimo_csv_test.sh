@@ -25,7 +25,7 @@ expect() {  # expect CODE STDERR-TEXT: the last run's exit code and standard err
 usage="brug: vimo-csv export [--excel] [--wait=SEK] FIL.dat > kort.csv
       vimo-csv import [--skip-bad] [--no-header] [--separator=,|;|tab]
                       [--encoding=NAVN] [--wait=SEK] FIL.dat < kort.csv
-      vimo-csv --help | --version"
+      vimo-csv -h | --help | --version"
 
 # The command line.
 run --version
@@ -34,8 +34,15 @@ expect 0 ""
 run --help
 expect 0 ""
 grep -q "man vimo-csv" out || fail "--help does not point to the manual"
+[[ $(head -4 out) == "$usage" ]] || fail "--help does not begin with the usage: '$(head -4 out)'"
+mv out help
+run -h
+expect 0 ""
+cmp -s out help || fail "-h printed '$(cat out)', not the help of --help"
+rm help
 for bad in "" "bogus" "export" "export a.dat b.dat" "export --skip-bad a.dat" "import" \
-  "import --bogus a.dat" "import a.dat b.dat" "--help --version"; do
+  "import --bogus a.dat" "import a.dat b.dat" "--help --version" "-h -h" "-h --version" \
+  "-H" "-v" "export -h" "import -h a.dat"; do
   # shellcheck disable=SC2086 # the words of $bad are the arguments
   run $bad < /dev/null
   expect 2 "$usage"
@@ -240,6 +247,25 @@ cp out excel.csv
 run import back.dat < excel.csv
 expect 0 ""
 cmp -s back.dat spreadsheet_utf8.dat || fail "the --excel round trip changed the cards"
+# Texts a spreadsheet would take for formulas are formulas that give the
+# text; the number stays a number; import gives the texts back, and takes
+# the same fields from other CSV as they stand.
+printf 'h,h,h,h\n=SUM(A1),-2,+45 12 34 56,-2\n@home,"=""=x""","=a;b",0\n' > formulas.csv
+run import formulas.dat < formulas.csv
+expect 0 ""
+run export --excel formulas.dat
+expect 0 ""
+printf '\xEF\xBB\xBFNavn;Felt2;Felt3;Nummer\r\n="=SUM(A1)";="-2";="+45 12 34 56";-2\r\n="@home";="=""=x""";"=""=a;b""";0\r\n' > want.csv
+cmp -s out want.csv || fail "export --excel of formulas: $(cat -A out)"
+cp out formulas_excel.csv
+run import formulas_back.dat < formulas_excel.csv
+expect 0 ""
+cmp -s formulas_back.dat formulas.dat || fail "the --excel round trip changed the formula texts"
+tail -c +4 formulas_excel.csv > no_mark.csv
+run import as_they_stand.dat < no_mark.csv
+expect 0 ""
+[[ $(head -c 12 as_they_stand.dat | tail -c 11) == '="=SUM(A1)"' ]] ||
+  fail "a formula without the byte-order mark: $(od -c as_they_stand.dat | head -2)"
 
 # Text in another character set: refused with a hint, read with --encoding.
 hint="ugyldig UTF-8 (er filen i en anden tegnkodning, så angiv den med --encoding, fx --encoding=latin1)"

@@ -1,6 +1,7 @@
 // Fuzzes the CSV reader and the card import: any input is read or refused
 // row by row without a crash, the cards taken hold at most 30 characters in
-// each text, and they export and import again to the same bytes.
+// each text, and they export, also for a spreadsheet, and import again to
+// the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -60,10 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (card.Name.Length > 30 || card.Field2.Length > 30 || card.Field3.Length > 30) std::abort();
     vimo::AppendCardRow(card, csv);
   }
-  const vimo::CsvImport back = vimo::ReadCardsCsv(csv, labels, true);
-  if (!back.bad_rows.empty() || back.cards.size() != cards.cards.size()) std::abort();
-  if (!cards.cards.empty() && std::memcmp(back.cards.data(), cards.cards.data(),
-                                          cards.cards.size() * sizeof(vimo::CardRecord)) != 0)
-    std::abort();
+  // Also as "export --excel" writes them.
+  std::string spreadsheet = "\xEF\xBB\xBF";
+  vimo::AppendCsvHeader(labels, spreadsheet, vimo::kSpreadsheetCsv);
+  for (const vimo::CardRecord& card : cards.cards)
+    vimo::AppendCardRow(card, spreadsheet, vimo::kSpreadsheetCsv);
+  for (const std::string* exported : {&csv, &spreadsheet}) {
+    const vimo::CsvImport back = vimo::ReadCardsCsv(*exported, labels, true);
+    if (!back.bad_rows.empty() || back.cards.size() != cards.cards.size()) std::abort();
+    if (!cards.cards.empty() && std::memcmp(back.cards.data(), cards.cards.data(),
+                                            cards.cards.size() * sizeof(vimo::CardRecord)) != 0)
+      std::abort();
+  }
   return 0;
 }

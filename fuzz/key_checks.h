@@ -51,21 +51,45 @@ inline void CheckAndDrop(std::deque<uint8_t>& keys) {
   }
 }
 
+// An ALT key noted as ESC and a character is its 0, the character one that
+// ALT turns into a key, and that ALT key's scan code right after it, as the
+// readers that take it for Escape and the character rely on.
+inline void CheckEscapedAltKeys(const std::deque<KeyByte>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const uint8_t c = keys[i].escaped;
+    if (c == 0) continue;
+    const bool alt_key = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '-' || c == '=';
+    if (!alt_key || keys[i].byte != kKeyExtended) Fail("escaped character", c);
+    if (i + 1 == keys.size()) Fail("escaped ALT key without a scan code", c);
+    const uint8_t scan = keys[i + 1].byte;
+    if (!(scan >= kScanAltQ && scan <= kScanAltM) && !(scan >= kScanAlt1 && scan <= kScanAltEquals))
+      Fail("escaped ALT key's scan code", scan);
+  }
+}
+
 // Feeds `size` typed bytes, the byte `timeout` standing for "the escape
 // delay passed", checking the keys as they come; then the delay passes and
 // nothing may be held any longer.
 inline void FeedAndCheck(KeyDecoder& decoder, const uint8_t* data, size_t size, uint8_t timeout) {
+  std::deque<KeyByte> noted;
   std::deque<uint8_t> keys;
+  auto take = [&] {
+    decoder.TakeKeys(noted);
+    CheckEscapedAltKeys(noted);
+    for (const KeyByte& key : noted)
+      if (key.has_byte) keys.push_back(key.byte);
+    noted.clear();
+    CheckAndDrop(keys);
+  };
   for (size_t i = 0; i < size; ++i) {
     if (data[i] == timeout) decoder.Timeout();
     else decoder.Feed(data[i]);
-    decoder.TakeKeys(keys);
-    CheckAndDrop(keys);
+    take();
   }
   decoder.Timeout();
   if (decoder.Pending()) Fail("still pending after the delay", 0);
-  decoder.TakeKeys(keys);
-  CheckAndDrop(keys);
+  take();
 }
 
 }  // namespace vimo

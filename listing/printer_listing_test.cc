@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/platform.h"
 #include "listing/output_choice.h"
 #include "os/cp865.h"
+#include "os/posix_printer.h"
 #include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
@@ -186,6 +188,20 @@ TEST_F(PrinterListingTest, ALongReasonIsCutAtTheRowEnd) {
   ASSERT_TRUE(Print(SmallFile()).script_exhausted);
   EXPECT_EQ(vc.Row(24), " " + std::string(79, 'x'));
   EXPECT_EQ(vc.RowText(25), "");
+}
+
+// A printer path that cannot be opened names itself and what is wrong on
+// row 24, with the real printer of the program.
+TEST_F(PrinterListingTest, Row24SaysWhatIsWrongWithAPrinterPath) {
+  PrinterSettings settings;
+  settings.printer = "/no/such/dir/print.out";
+  PosixPrinter printer(settings);
+  CurrentPlatform().printer = &printer;
+  EXPECT_TRUE(Print(SmallFile()).script_exhausted);
+  EXPECT_EQ(vc.Text(25, 11, 32), "[ Printer fejl - Check printer ]");
+  const std::string why = "/no/such/dir/print.out: mappen findes ikke";
+  EXPECT_EQ(vc.Row(24), " " + why + B(79 - static_cast<int>(why.size())));
+  CurrentPlatform().printer = &vc.printer;
 }
 
 TEST_F(PrinterListingTest, PAfterTheDialogPrintsOnce) {

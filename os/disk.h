@@ -123,6 +123,18 @@ class Disk {
   // machines (its file system shares no locks between them), as one line
   // (UTF-8) naming what to set; empty when nothing is known against it.
   virtual std::string SharingProblem() = 0;
+
+  // The desktop's trash (os/trash.h), the one place outside the directory
+  // that is written to. Moves the named file, open as `file`, into the
+  // trash. `*kept` tells whether the trash took it: when it did not, the
+  // file is as it was, for the caller to remove. An error: the file has
+  // left the directory, but the trash could not make that durable. The
+  // caller syncs the directory after it.
+  virtual DiskError MoveToTrash(std::string_view name, DiskFile& file, bool* kept) = 0;
+  // Puts a copy of the open file `file`, the named file, into the trash as
+  // a file of its own, synced. Returns whether the trash took it; the file
+  // itself is not changed.
+  virtual bool CopyToTrash(std::string_view name, DiskFile& file) = 0;
 };
 
 // Whether `name` may be used at all: a plain name in the current directory.

@@ -286,6 +286,8 @@ class PosixFile : public DiskFile {
     return {};
   }
 
+  int fd() const { return fd_; }
+
   // Without waiting: false when another holds a lock on the file, or when
   // the file system keeps none.
   bool TryLockWhole(bool exclusive) { return TryLock(0, 0, exclusive) == TryLockResult::kHeld; }
@@ -302,7 +304,11 @@ class PosixFile : public DiskFile {
 PosixDisk::PosixDisk() : PosixDisk(".") {}
 
 PosixDisk::PosixDisk(const std::string& directory)
-    : dir_fd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    : PosixDisk(directory, TrashSettingsFromEnvironment()) {}
+
+PosixDisk::PosixDisk(const std::string& directory, TrashSettings trash)
+    : dir_fd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      trash_(std::move(trash)) {
   if (dir_fd_ < 0) open_error_ = RunErrorFromErrno(errno, kPathNotFound);
 }
 
@@ -443,6 +449,24 @@ std::string PosixDisk::SharingProblem() {
   const std::optional<MountEntry> mount =
       FindMount(ReadMountInfo(), major(st.st_dev), minor(st.st_dev));
   return mount ? MountSharingProblem(*mount) : std::string();
+}
+
+DiskError PosixDisk::MoveToTrash(std::string_view name, DiskFile& file, bool* kept) {
+  *kept = false;
+  auto* posix_file = dynamic_cast<PosixFile*>(&file);
+  if (!IsPlainFileName(name) || posix_file == nullptr) return {};
+  switch (trash_.Move(dir_fd_, Cp865ToUtf8(NameOnDisk(name)), posix_file->fd())) {
+    case TrashMove::kKept: *kept = true; return {};
+    case TrashMove::kNotKept: return {};
+    case TrashMove::kUnsynced: *kept = true; return kDiskWriteError;
+  }
+  return {};
+}
+
+bool PosixDisk::CopyToTrash(std::string_view name, DiskFile& file) {
+  auto* posix_file = dynamic_cast<PosixFile*>(&file);
+  if (!IsPlainFileName(name) || posix_file == nullptr) return false;
+  return trash_.Copy(dir_fd_, Cp865ToUtf8(NameOnDisk(name)), posix_file->fd());
 }
 
 void PosixDisk::ResolveWithoutOpenat2(bool without) { have_openat2 = !without; }

@@ -3,6 +3,7 @@
 #define VIMO_OS_POSIX_DISK_H_
 
 #include "os/disk.h"
+#include "os/trash.h"
 
 namespace vimo {
 
@@ -18,8 +19,11 @@ namespace vimo {
 class PosixDisk : public Disk {
  public:
   PosixDisk();
-  // The directory `directory`, a path as the file system spells it.
+  // The directory `directory`, a path as the file system spells it, with
+  // the trash the environment names.
   explicit PosixDisk(const std::string& directory);
+  // The same, with the trash `trash` names.
+  PosixDisk(const std::string& directory, TrashSettings trash);
   ~PosixDisk() override;
   // None, or why the directory could not be opened.
   DiskError OpenError() const { return open_error_; }
@@ -40,6 +44,8 @@ class PosixDisk : public Disk {
   DiskError SyncDirectory() override;
   // From the mount table's line of the directory's file system.
   std::string SharingProblem() override;
+  DiskError MoveToTrash(std::string_view name, DiskFile& file, bool* kept) override;
+  bool CopyToTrash(std::string_view name, DiskFile& file) override;
 
   // Removes the temporary files of this run that are still there. Only
   // async-signal-safe calls: for a handler of a signal that ends the run.
@@ -55,6 +61,7 @@ class PosixDisk : public Disk {
 
   int dir_fd_;
   DiskError open_error_;
+  Trash trash_;
 };
 
 }  // namespace vimo

@@ -35,6 +35,9 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// A path under /dev/ is a device, never created.
+bool IsDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
+
 bool IsCharacterDevice(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
@@ -59,6 +62,54 @@ std::string ScreenLine(const std::string& utf8) {
   std::string line = FileNameToCp865(utf8);
   if (line.size() > kErrorLineMax) line.resize(kErrorLineMax);
   return line;
+}
+
+// The width of the printer dialog's row for the line, after its first
+// column.
+constexpr size_t kPathLineWidth = 79;
+
+// "PATH: what is wrong" in code page 865, the start of a long path left
+// out so that the reason fits the dialog's row.
+std::string PathLine(const std::string& path, std::string_view reason) {
+  std::string shown = FileNameToCp865(path);
+  const size_t room = kPathLineWidth > reason.size() + 2 ? kPathLineWidth - reason.size() - 2 : 0;
+  if (shown.size() > room && room > 3) shown = "..." + shown.substr(shown.size() - (room - 3));
+  return shown + ": " + std::string(reason);
+}
+
+// Why a printer path could not be opened (`opening`) or written to, from
+// errno, in code page 865.
+std::string PathFailure(const std::string& path, int error, bool opening) {
+  switch (error) {
+    case ENOENT:  // a listing file is created, so its directory is missing
+      return std::string(IsDevicePath(path) ? "findes ikke"_cp : "mappen findes ikke"_cp);
+    case ENOTDIR: return std::string("en del af stien er ikke en mappe"_cp);
+    case EACCES:
+    case EPERM: return std::string("adgang nægtet"_cp);
+    case EROFS: return std::string("filsystemet er skrivebeskyttet"_cp);
+    case EISDIR: return std::string("er en mappe"_cp);
+    case ENXIO: {
+      struct stat st;
+      if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+        return std::string("ingen læser fra røret"_cp);
+      return std::string("enheden er ikke tilsluttet"_cp);
+    }
+    case ENODEV: return std::string("enheden er ikke tilsluttet"_cp);
+    case EPIPE: return std::string("ingen læser fra røret længere"_cp);
+    case EIO: return std::string("enheden svarer ikke"_cp);
+    case EBUSY:
+    case EAGAIN: return std::string("enheden er optaget"_cp);
+    case ENOSPC:
+    case EDQUOT: return std::string("der er ikke mere plads"_cp);
+    case EFBIG: return std::string("filen er for stor"_cp);
+    case ELOOP: return std::string("for mange symbolske link"_cp);
+    case ENAMETOOLONG: return std::string("navnet er for langt"_cp);
+    case EMFILE:
+    case ENFILE: return std::string("for mange åbne filer"_cp);
+    default: break;
+  }
+  return std::string(opening ? "kan ikke åbnes (fejl "_cp : "skrivefejl (fejl "_cp) +
+         std::to_string(error) + ")";
 }
 
 std::string DescribeEnd(const ChildProcess& job) {
@@ -137,13 +188,16 @@ bool PosixPrinter::Open() {
 
 bool PosixPrinter::OpenPath(const std::string& path) {
   // A device is never created; a listing file is created if need be.
-  const bool device = path.rfind("/dev/", 0) == 0;
   const int flags =
-      O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (device ? 0 : O_CREAT);
+      O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (IsDevicePath(path) ? 0 : O_CREAT);
   do {
     fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    error_line_ = PathLine(path, PathFailure(path, errno, /*opening=*/true));
+    return false;
+  }
+  path_ = path;
   struct stat st;
   per_listing_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   utf8_ = utf8_setting_;
@@ -292,8 +346,12 @@ bool PosixPrinter::Write(std::string_view bytes) {
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (WaitWritable(fd, patience_ms)) continue;
-      if (job_) FinishJob(false);
-      else CloseDevice();
+      if (job_) {
+        FinishJob(false);
+      } else {
+        error_line_ = PathLine(path_, "tager ikke imod"_cp);
+        CloseDevice();
+      }
       failure_ = "printeren tog ikke imod i " + std::to_string(patience_ms / 1000) + " s";
       return false;
     }
@@ -301,6 +359,7 @@ bool PosixPrinter::Write(std::string_view bytes) {
     if (job_) {
       if (FinishJob(true)) failure_ = "kommandoen holdt op med at læse";
     } else {
+      error_line_ = PathLine(path_, PathFailure(path_, w < 0 ? errno : EIO, /*opening=*/false));
       CloseDevice();
     }
     return false;
@@ -323,6 +382,7 @@ bool PosixPrinter::EndJob() {
   if (job_) return FinishJob(true);
   if (fd_ < 0 || !per_listing_) return true;
   const bool ok = ::close(fd_) == 0 || errno == EINTR;
+  if (!ok) error_line_ = PathLine(path_, PathFailure(path_, errno, /*opening=*/false));
   fd_ = -1;
   return ok;
 }

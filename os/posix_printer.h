@@ -18,7 +18,10 @@
 //
 // Nothing is opened in a way that can block: a device that is off line or
 // a pipe that nobody reads is not ready. The printer is not ready while it
-// cannot be opened or a write to it fails; the next write tries again.
+// cannot be opened or a write to it fails; the next write tries again. The
+// error line then names the path and what is wrong with it ("mappen findes
+// ikke", "adgang nægtet", "ingen læser fra røret", ...), the start of a long
+// path left out so that the line fits the printer dialog's row.
 //
 // A job (a command, or lp) runs in a process group of its own. One that
 // cannot start, or ends with a failure before it took the test write, is
@@ -91,6 +94,7 @@ class PosixPrinter : public PrinterDevice {
   bool utf8_setting_ = false;  // VIMO_PRINTER_CHARSET=utf-8
   bool charset_known_ = true;  // VIMO_PRINTER_CHARSET is one we know
   int fd_ = -1;                // an open device, pipe or file
+  std::string path_;           // where fd_ was opened
   bool per_listing_ = false;   // a regular file: closed after each listing
   std::unique_ptr<ChildProcess> job_;
   bool utf8_ = false;    // the open channel takes UTF-8

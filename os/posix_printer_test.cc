@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,10 +108,114 @@ TEST_F(PosixPrinterTest, NotReadyWhileItCannotBeOpenedAndTriedAgainLater) {
   PosixPrinter printer = Printer(dir_ + "/missing/paper");
   printer.OpenAtStart();
   EXPECT_FALSE(printer.Write(" "));
-  EXPECT_EQ(printer.ErrorLine(), "");
+  EXPECT_EQ(printer.ErrorLine(), dir_ + "/missing/paper: mappen findes ikke");
   ASSERT_EQ(::mkdir((dir_ + "/missing").c_str(), 0755), 0);
   EXPECT_TRUE(printer.Write(" "));  // the next test write opens it
+  EXPECT_EQ(printer.ErrorLine(), "");
   EXPECT_EQ(Read("missing/paper"), " ");
+}
+
+// The error line of a test write to `path`, made by a user who is not root
+// when the test runs as root, so that permissions hold.
+std::string NotReadyLine(const std::string& path, VirtualWaitClock& clock, bool as_user) {
+  PrinterSettings settings;
+  settings.printer = path;
+  if (!as_user || ::geteuid() != 0) {
+    PosixPrinter printer(settings, clock);
+    printer.OpenAtStart();
+    return printer.Write(" ") ? "ready" : printer.ErrorLine();
+  }
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    std::string line = "no user";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      PosixPrinter printer(settings, clock);
+      line = printer.Write(" ") ? "ready" : printer.ErrorLine();
+    }
+    (void)!::write(out[1], line.data(), line.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string line;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) line.append(buffer, n);
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  return line;
+}
+
+// Every path that cannot be opened says which and why, in a line that
+// fits the dialog's row; the listing is not started.
+TEST_F(PosixPrinterTest, APathThatCannotBeOpenedSaysWhy) {
+  ASSERT_EQ(::mkdir((dir_ + "/locked").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((dir_ + "/locked").c_str(), 0), 0);
+  { std::ofstream(dir_ + "/file") << "x"; }
+  ASSERT_EQ(::mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+  const bool device_made =
+      ::mknod((dir_ + "/nodevice").c_str(), S_IFCHR | 0600, makedev(240, 0)) == 0;
+  const std::string deep = dir_ + "/" + std::string(60, 'd') + "/" + std::string(40, 'f');
+  const struct {
+    const char* what;
+    std::string path;
+    std::string line;
+    bool as_user = false;
+  } cases[] = {
+      {"a missing directory", dir_ + "/no/such/print.out",
+       dir_ + "/no/such/print.out: mappen findes ikke"},
+      {"a missing device", "/dev/vimo-no-such-printer", "/dev/vimo-no-such-printer: findes ikke"},
+      {"permission denied", dir_ + "/locked/print.out", dir_ + "/locked/print.out: adgang nægtet",
+       true},
+      {"a directory", dir_, dir_ + ": er en mappe"},
+      {"a file for a directory", dir_ + "/file/print.out",
+       dir_ + "/file/print.out: en del af stien er ikke en mappe"},
+      {"a named pipe nobody reads", dir_ + "/pipe", dir_ + "/pipe: ingen læser fra røret"},
+      {"a device without a driver", device_made ? dir_ + "/nodevice" : "",
+       dir_ + "/nodevice: enheden er ikke tilsluttet"},
+      {"a long path, its start left out", deep,
+       "..." + deep.substr(deep.size() - 56) + ": mappen findes ikke"},
+  };
+  for (const auto& c : cases) {
+    if (c.path.empty()) continue;  // no device could be made here
+    const std::string line = NotReadyLine(c.path, clock_, c.as_user);
+    EXPECT_EQ(line, Utf8ToCp865(c.line)) << c.what;
+    EXPECT_LE(line.size(), 79u) << c.what;
+  }
+}
+
+// A path that takes the test write badly says why too: a device that
+// fails it, a pipe whose reader left, one that takes nothing for a second.
+TEST_F(PosixPrinterTest, APathThatFailsTheWriteSaysWhy) {
+  PosixPrinter full = Printer("/dev/full");
+  EXPECT_FALSE(full.Write(" "));
+  EXPECT_EQ(full.ErrorLine(), "/dev/full: der er ikke mere plads");
+
+  const std::string pipe = dir_ + "/lp";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  PosixPrinter printer = Printer(pipe);
+  int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(printer.Write(" "));
+  ASSERT_TRUE(printer.EndJob());
+  ::close(reader);
+  EXPECT_FALSE(printer.Write(" "));
+  EXPECT_EQ(printer.ErrorLine(), Utf8ToCp865(pipe + ": ingen læser fra røret længere"));
+
+  // A reader that reads nothing, its pipe full.
+  reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int filler = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  EXPECT_FALSE(printer.Write(" "));
+  EXPECT_EQ(printer.ErrorLine(), Utf8ToCp865(pipe + ": tager ikke imod"));
+  EXPECT_EQ(printer.Failure(), "printeren tog ikke imod i 1 s");
+  ::close(filler);
+  ::close(reader);
 }
 
 TEST_F(PosixPrinterTest, ACommandThatStopsReadingFails) {

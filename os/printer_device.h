@@ -28,8 +28,9 @@ class PrinterDevice {
   // empty when there is nothing to add.
   virtual std::string Failure() const { return {}; }
   // A line for the user about the last failed Write or EndJob, in code
-  // page 865: that no printer is configured, or the last line a print
-  // command wrote on standard error; empty when there is none.
+  // page 865: that no printer is configured, the last line a print command
+  // wrote on standard error, or a printer path and what is wrong with it;
+  // empty when there is none.
   virtual std::string ErrorLine() const { return {}; }
 
   // Called about once a second while a Write or EndJob waits, with how long

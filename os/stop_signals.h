@@ -2,8 +2,9 @@
 // next step, instead of ending the program in the middle of its work.
 //
 // After HoldStopSignals the three are blocked, so that no call is cut short
-// by one, except inside the waits of this file (and ReadStandardInput),
-// where one that comes, or came before, ends the wait and is noted.
+// by one, except inside the waits of this file (standard input's reads wait
+// in WaitReadableUnlessStopped, os/posix_stream.cc), where one that comes,
+// or came before, ends the wait and is noted.
 // StopRequested tells whether one came.
 #ifndef VIMO_OS_STOP_SIGNALS_H_
 #define VIMO_OS_STOP_SIGNALS_H_

@@ -45,6 +45,7 @@ RecordFile::~RecordFile() = default;
 DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   file_.reset();
   buffer_size_ = 0;
+  emptied_ = Emptied::kNothing;
   if (!directory_.disk || !directory_.lock_waiter) return kInvalidFileHandle;  // never bound
   Disk& disk = *directory_.disk;
   std::unique_ptr<DiskFile> file;
@@ -80,13 +81,20 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
 // Opens or creates the file and empties it under the whole-file write lock,
 // so that no program is in the middle of adding to it (an import that
 // another program runs is waited for, or put back first when it was cut
-// off: its rollback record must not outlive the cards it counted).
+// off: its rollback record must not outlive the cards it counted). What it
+// then holds goes to the trash, synced, before it is cut: a power cut
+// leaves the old cards in one of the two places at least.
 DiskError RecordFile::CreateEmpty(Disk& disk, std::unique_ptr<DiskFile>* file) {
+  emptied_ = Emptied::kNothing;
   bool created = false;
   if (const DiskError error = disk.OpenOrCreate(name_, file, &created)) return error;
   const RangeLock lock(**file, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
   DiskError error = (*file)->Refresh();
   if (!error) error = RollBackInterruptedImport(disk, name_, **file);
+  uint64_t size = 0;
+  if (!error) error = (*file)->Size(&size);
+  if (!error && size > 0)
+    emptied_ = disk.CopyToTrash(name_, **file) ? Emptied::kTrashed : Emptied::kNotKept;
   if (!error) error = (*file)->Truncate(0);
   return error;
 }

@@ -66,8 +66,16 @@ class RecordFile {
   // Creates the file empty (an existing file is emptied, once no other
   // program holds a lock on it: waited for as WaitForLock does), like
   // OpenRecordFile, and makes that durable: the file and the directory are
-  // synced (a failure to sync ends the run).
+  // synced (a failure to sync ends the run). What an existing file held
+  // goes to the desktop's trash first, synced there (Disk::CopyToTrash);
+  // the file keeps its inode. emptied() tells what became of it.
   DiskError CreateRecordFile(int record_size);
+  enum class Emptied {
+    kNothing,  // the file was new, or held no byte
+    kTrashed,  // what it held is in the trash
+    kNotKept,  // the trash could not take it, and it is gone
+  };
+  Emptied emptied() const { return emptied_; }
   // Creates a new temporary file in `directory` (Disk::CreateTemporary) and
   // binds the handle to its name, like CreateRecordFile.
   DiskError CreateTemporaryRecordFile(const RecordDirectory& directory, std::string_view prefix,
@@ -161,6 +169,7 @@ class RecordFile {
   std::string name_;
   std::unique_ptr<DiskFile> file_;
   int record_size_ = 1;
+  Emptied emptied_ = Emptied::kNothing;
   uint64_t position_ = 0;  // in bytes
   uint64_t size_ = 0;      // in bytes, kept up to date by our writes
   // The read-ahead: buffer_size_ bytes of the file from buffer_start_, in a

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/key_codes.h"
@@ -199,6 +200,11 @@ TEST(LockedFile, EscapeGivesUpAndAltQEnds) {
          t.Hold(kWholeFile, -1);
          t.vc.Key('7').Key('1').Line("kort").Line("By");
        }},
+      {"deleting",
+       [](LockedFile& t) {
+         t.Hold(kWholeFile, -1);
+         t.vc.Extended(kScanF5).Line("kort").Line("j");
+       }},
   };
   const struct {
     const char* what;
@@ -229,6 +235,51 @@ TEST(LockedFile, EscapeGivesUpAndAltQEnds) {
       EXPECT_EQ(t.vc.printer.output, "");
     }
   }
+}
+
+// F5 asks as always, and waits for the whole-file write lock only once the
+// answer is "j" (another program's import holds it to its end): any lock
+// on the file holds it up. Then the file goes, with what the other program
+// wrote, to the trash.
+TEST(LockedFile, DeletingWaitsForTheWholeFileAfterTheAnswer) {
+  for (const Holder& holder : {kWholeFile, kSecondCard, kShared}) {
+    SCOPED_TRACE(holder.what);
+    LockedFile t;
+    t.Hold(holder, 2000);
+    bool waited_before_the_answer = false;
+    t.vc.Extended(kScanF5).Line("kort").Then([&] { waited_before_the_answer = t.tried_busy; });
+    t.vc.Line("j").Idle(5000).Key('x');
+    t.ExpectBackInTheMainMenu(t.vc.Run(MainLoop));
+    EXPECT_FALSE(waited_before_the_answer);
+    EXPECT_EQ(t.noticed_at, 1000);
+    EXPECT_EQ(t.waited_for, 2050);
+    // The notice stood over the question, answered.
+    EXPECT_NE(t.screen_at_notice.find("Slet filen 'kort' j/n: j"), std::string::npos);
+    EXPECT_FALSE(t.vc.disk.Exists("kort.dat"));
+    ASSERT_EQ(t.vc.disk.trash.size(), 1u);
+    EXPECT_EQ(t.vc.disk.trash[0].bytes, kCards);
+  }
+}
+
+// Escape while F5 waits: nothing deleted, and the main menu whole again, in
+// the full screen and the user's colours, as a turn draws it afresh.
+TEST(LockedFile, EscapeWhileDeletingWaitsGivesTheMainMenuBack) {
+  LockedFile fresh;
+  fresh.vc.Key('x');
+  ASSERT_TRUE(fresh.vc.Run(MainLoop).script_exhausted);
+  LockedFile t;
+  t.Hold(kWholeFile, -1);
+  t.vc.Extended(kScanF5).Line("kort").Line("j").Idle(1500).Escape();
+  t.ExpectBackInTheMainMenu(t.vc.Run(MainLoop));
+  EXPECT_EQ(t.vc.disk.Bytes("kort.dat"), kCards);
+  EXPECT_TRUE(t.vc.disk.trash.empty());
+  EXPECT_EQ(t.vc.ScreenText(), fresh.vc.ScreenText());
+  for (const auto& [column, row] : {std::pair{1, 1}, std::pair{30, 15}, std::pair{80, 25}}) {
+    EXPECT_EQ(t.vc.CellAt(column, row).bg, fresh.vc.CellAt(column, row).bg) << column << "," << row;
+    EXPECT_EQ(t.vc.CellAt(column, row).fg, fresh.vc.CellAt(column, row).fg) << column << "," << row;
+  }
+  EXPECT_EQ(t.vc.screen().window().left, 1);
+  EXPECT_EQ(t.vc.screen().window().bottom, 25);
 }
 
 // The main menu's own reading of a design file waits too; Escape there

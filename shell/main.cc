@@ -1,8 +1,8 @@
-// vimo: the card-index manager. Takes no arguments but --help and --version.
+// vimo: the card-index manager. Takes no arguments but -h (--help) and
+// --version.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr char kUsage[] = "brug: vimo [--help | --version]\n";
+constexpr char kUsage[] = "brug: vimo [-h | --help | --version]\n";
 
 constexpr char kHelp[] =
-    "brug: vimo [--help | --version]\n"
+    "brug: vimo [-h | --help | --version]\n"
     "\n"
     "VIMO Vizevuri, et kartotek i terminalen. Kartotekerne (*.dat) og\n"
     "designfilerne (design.001, design.002, design.003) ligger i den mappe,\n"
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   // Messages in the locale's character set, like the screen.
   const vimo::TerminalCharset charset = vimo::TerminalCharset::FromLocale();
   if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && (arg == "--help" || arg == "-h")) {
       // Line by line: the conversion is for the text of one line.
       std::string_view help = kHelp;
       while (!help.empty()) {
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::puts("VIMO Vizevuri 1.00");
+    if (argc == 2 && arg == "--version") {
+      std::puts("vimo (VIMO Vizevuri) " VIMO_VERSION);
       return 0;
     }
     std::fputs(kUsage, stderr);

@@ -72,7 +72,9 @@ constexpr MenuCommand kCommands[] = {
 
 // The menu reads keys, not text: where a terminal sends ALT-H and ALT-Q as
 // the characters of their eighth-bit bytes (è, ñ; È, Ñ with SHIFT), those
-// characters are the ALT keys here. Other ALT keys stay characters.
+// characters are the ALT keys here. Other ALT keys stay characters. ESC and
+// h or q (also what Escape and the letter typed quickly give) is ALT-H or
+// ALT-Q; ESC and any other key is Escape, then that key.
 constexpr uint8_t kMenuAltKeys[] = {kScanAltH, kScanAltQ};
 
 void DrawMenuFrame() {

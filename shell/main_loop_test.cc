@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "console/console.h"
 #include "console/key_codes.h"
 #include "state/program_state.h"
@@ -155,6 +158,42 @@ TEST(MainMenuKeys, CharactersSentForAltHAndAltQAreThoseKeys) {
       EXPECT_TRUE(r.script_exhausted) << c.typed;
       EXPECT_EQ(vc.RowText(17), "     Indtast ønske:") << c.typed;
     }
+  }
+}
+
+// Escape and a key within the escape delay come from the terminal as ALT and
+// that key: ALT-H and ALT-Q stay those keys here, and with any other key the
+// menu reads Escape, which it ignores, and then that key. So does a reader
+// before it: the design menu takes the Escape, the menu the key after it.
+TEST(MainMenuKeys, EscapeAndAKeyAreAltHAndAltQOrThatKey) {
+  struct Case {
+    const char* what;
+    std::function<void(VirtualConsole&)> script;
+    const char* shown;  // on the screen when the script has run out
+    bool quits = false;
+    bool leaves = false;  // menu 8
+  };
+  auto sent = [](const char* bytes) { return [bytes](VirtualConsole& vc) { vc.Sent(bytes); }; };
+  const Case cases[] = {
+      {"ESC h", sent("\033h"), "HJÆLPE SKÆRM"},
+      {"ESC H", sent("\033H"), "HJÆLPE SKÆRM"},
+      {"ESC q", sent("\033q"), "Indtast ønske:", true},
+      {"ESC Q", sent("\033Q"), "Indtast ønske:", true},
+      {"ESC 1", sent("\0331"), "Indtast filnavn"},
+      {"ESC i", sent("\033i"), "* INFO *"},
+      {"ESC n (not ALT-N, whose scan code is \"1\")", sent("\033n"), "Indtast ønske:"},
+      {"F3, then ESC 8", [](VirtualConsole& vc) { vc.Extended(kScanF3).Sent("\0338"); }, "", false,
+       true},
+  };
+  for (const Case& c : cases) {
+    VirtualConsole vc;
+    InstallDesignFiles(vc.disk);
+    c.script(vc);
+    const RunResult r = vc.Run(MainLoop);
+    EXPECT_EQ(r.ended, c.quits) << c.what;
+    EXPECT_EQ(r.exit_code, 0) << c.what;
+    EXPECT_EQ(r.script_exhausted, !c.quits && !c.leaves) << c.what;
+    EXPECT_NE(vc.ScreenText().find(c.shown), std::string::npos) << c.what;
   }
 }
 

@@ -158,6 +158,52 @@ TEST_F(PowerCutTest, CreatingAFileAndTypingThreeCards) {
   }
 }
 
+// F5 and menu 1 on a file of cards: at every step its old cards are whole
+// in the file or in the trash, never in neither; once the main menu (F5)
+// or the entry form (menu 1) asks for a key, the file is gone or empty
+// whatever the cut leaves.
+TEST_F(PowerCutTest, DeletingAndEmptyingKeepTheOldCardsInTheTrash) {
+  const struct {
+    const char* what;
+    std::function<void(VirtualConsole&)> keys;
+    const char* file_after;  // null: gone
+  } cases[] = {
+      {"F5", [](VirtualConsole& c) { c.Extended(kScanF5).Line("kort").Line("j"); }, nullptr},
+      {"menu 1", [](VirtualConsole& c) { c.Key('1').Line("kort").Line("j"); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualConsole fresh;
+    InstallDesignFiles(fresh.disk);
+    fresh.disk.files["kort.dat"] = kOldCards;
+    const Files designs = fresh.disk.files;
+    PowerCuts power(fresh, [&](int stage, const Files& files) {
+      SCOPED_TRACE("stage " + std::to_string(stage));
+      ExpectOthersKept(files, designs);
+      const auto file = files.find("kort.dat");
+      bool in_trash = false;
+      for (const MemoryDisk::Trashed& trashed : fresh.disk.trash)
+        in_trash = in_trash || trashed.bytes == kOldCards;
+      EXPECT_TRUE(in_trash || (file != files.end() && file->second == kOldCards));
+      if (stage == 1) {
+        if (c.file_after) {
+          ASSERT_NE(file, files.end());
+          EXPECT_EQ(file->second, c.file_after);
+        } else {
+          EXPECT_EQ(file, files.end());
+        }
+      }
+    });
+    c.keys(fresh);
+    power.Mark();
+    if (c.file_after) fresh.Line("!!!");
+    power.Run();
+    EXPECT_EQ(power.stage(), 1);
+    EXPECT_EQ(fresh.disk.trash.size(), 1u);
+    power.Report(c.what);
+  }
+}
+
 // Menu 2: three cards added, each confirmed by "Flere tilføjelser?".
 TEST_F(PowerCutTest, AddingThreeCards) {
   vc.disk.files["kort.dat"] = kOldCards;

@@ -244,13 +244,13 @@ bool KeyDecoder::Step(uint8_t byte) {
         sequence_ = static_cast<char>(byte);
       } else if (IsAltKey(byte)) {
         Reset();
-        AltKey(byte);
-      } else if (!eight_bit_ && byte >= 0xC2 && byte <= 0xF4) {
-        StartUtf8(byte, /*after_escape=*/true);
+        EscapedAltKey(byte);
       } else {
-        // ESC and a key DOS has no ALT code for, or ESC and a character of
-        // an 8-bit set: both dropped.
+        // ESC and a key DOS has no ALT code for (Enter, a blank, Å): the
+        // Escape key, then that key.
         Reset();
+        Plain(kKeyEscape);
+        return false;
       }
       return true;
 
@@ -276,7 +276,10 @@ bool KeyDecoder::Step(uint8_t byte) {
         Sequence(byte);
         return true;
       }
-      Reset();  // broken off: the partial sequence is dropped
+      // Broken off: ESC [ or ESC O alone is settled as when the delay
+      // passes; a longer partial sequence is dropped.
+      if (sequence_.size() == 1) SettleIntroducer();
+      Reset();
       return false;
 
     case State::kLinuxFn:
@@ -309,20 +312,19 @@ void KeyDecoder::Ground(uint8_t byte) {
   } else if (eight_bit_ && byte >= 0x80) {
     if (const int16_t b = (*eight_bit_)[byte]; b >= 0) Typed(static_cast<uint8_t>(b));
   } else if (byte >= 0xC2 && byte <= 0xF4) {
-    StartUtf8(byte, /*after_escape=*/false);
+    StartUtf8(byte);
   } else if (byte >= 0x80 && IsAltKey(byte & 0x7F)) {
     AltKey(byte & 0x7F);  // the meta bit on a byte that begins no character
   }
   // Everything else (0, 28-31, stray bytes) is dropped.
 }
 
-void KeyDecoder::StartUtf8(uint8_t lead, bool after_escape) {
+void KeyDecoder::StartUtf8(uint8_t lead) {
   state_ = State::kUtf8;
   utf8_lead_ = lead;
   utf8_needed_ = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
   utf8_length_ = utf8_needed_ + 1;
   code_point_ = lead & (0x3F >> utf8_needed_);
-  utf8_after_escape_ = after_escape;
 }
 
 bool KeyDecoder::Utf8(uint8_t byte) {
@@ -335,9 +337,8 @@ bool KeyDecoder::Utf8(uint8_t byte) {
   static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   const uint32_t c = code_point_;
   const bool valid = c >= kSmallest[utf8_length_] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-  const bool keep = valid && !utf8_after_escape_;
   Reset();
-  if (!keep) return true;
+  if (!valid) return true;
   const uint8_t alt_scan = MayBeEighthBitAlt(c) ? AltScanCode(c & 0x7F) : 0;
   if (const std::optional<uint8_t> b = UnicodeToCp865(c)) Typed(*b, alt_scan);
   else if (alt_scan != 0) keys_.push_back({.has_byte = false, .alt_scan = alt_scan});
@@ -357,7 +358,7 @@ void KeyDecoder::AbandonUtf8() {
   // A lead byte that nothing continued is a key with the meta bit set.
   const bool lone = utf8_needed_ == utf8_length_ - 1;
   const uint8_t ascii = utf8_lead_ & 0x7F;
-  const bool alt = lone && !utf8_after_escape_ && IsAltKey(ascii);
+  const bool alt = lone && IsAltKey(ascii);
   Reset();
   if (alt) AltKey(ascii);
 }
@@ -383,12 +384,21 @@ void KeyDecoder::Sequence(uint8_t final_byte) {
 void KeyDecoder::Timeout() {
   if (state_ == State::kEscape) {
     Plain(kKeyEscape);
-  } else if (state_ == State::kSs3 && sequence_ == "O") {
-    AltKey('O');
+  } else if ((state_ == State::kCsi || state_ == State::kSs3) && sequence_.size() == 1) {
+    SettleIntroducer();
   } else if (state_ == State::kUtf8) {
     AbandonUtf8();
   }
   Reset();
+}
+
+void KeyDecoder::SettleIntroducer() {
+  if (state_ == State::kSs3) {
+    EscapedAltKey('O');
+  } else {
+    Plain(kKeyEscape);  // DOS has no ALT-[
+    Plain('[');
+  }
 }
 
 void KeyDecoder::Reset() {
@@ -404,6 +414,11 @@ void KeyDecoder::Extended(uint8_t scan_code) {
 
 void KeyDecoder::AltKey(uint8_t ascii) {
   if (const uint8_t scan = AltScanCode(ascii)) Extended(scan);
+}
+
+void KeyDecoder::EscapedAltKey(uint8_t ascii) {
+  keys_.push_back({.byte = kKeyExtended, .escaped = ascii});
+  Plain(AltScanCode(ascii));
 }
 
 void KeyDecoder::TakeKeys(std::deque<KeyByte>& out) {

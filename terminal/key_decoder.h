@@ -4,9 +4,12 @@
 // escape delay has passed with nothing more arriving, which is how a lone
 // Escape is told from the start of an escape sequence or an ESC-prefixed Alt
 // key. Keys come out as DOS gives them: a plain key is one byte, an extended
-// key the byte 0 followed by its scan code. A character that a terminal
-// setting the eighth bit for ALT sends for an ALT key is noted with that key
-// (KeyByte).
+// key the byte 0 followed by its scan code. ESC and a letter, digit, '-' or
+// '=' is that ALT key, noted with the character (KeyByte::escaped) for the
+// readers to which it is Escape and the character; ESC and any other key
+// (Enter, Å, a second ESC) is Escape, then that key. A character that a
+// terminal setting the eighth bit for ALT sends for an ALT key is noted with
+// that key (KeyByte::alt_scan).
 #ifndef VIMO_TERMINAL_KEY_DECODER_H_
 #define VIMO_TERMINAL_KEY_DECODER_H_
 
@@ -32,7 +35,8 @@ class KeyDecoder {
   // True when bytes are held that more input or Timeout() will settle.
   bool Pending() const { return state_ != State::kGround; }
   // The escape delay passed: whatever is held is settled now (a lone ESC is
-  // the Escape key, ESC O is ALT-O, anything else incomplete is dropped).
+  // the Escape key, ESC O is ALT-O noted as ESC and 'O', ESC [ is Escape
+  // and '[', anything else incomplete is dropped).
   void Timeout();
 
   bool HasKeys() const { return !keys_.empty(); }
@@ -67,10 +71,12 @@ class KeyDecoder {
   // state without being used and must be handled again from kGround.
   bool Step(uint8_t byte);
   void Ground(uint8_t byte);
-  void StartUtf8(uint8_t lead, bool after_escape);
+  void StartUtf8(uint8_t lead);
   bool Utf8(uint8_t byte);
   void AbandonUtf8();
   void Sequence(uint8_t final_byte);
+  // ESC [ or ESC O with nothing after it that belongs to a sequence.
+  void SettleIntroducer();
   void Reset();
   void Plain(uint8_t byte) { keys_.push_back({byte}); }
   // A typed character, as its code page 865 byte (see IsKeyByte), noted
@@ -78,6 +84,8 @@ class KeyDecoder {
   void Typed(uint8_t byte, uint8_t alt_scan = 0);
   void Extended(uint8_t scan_code);
   void AltKey(uint8_t ascii);  // ALT and a letter, digit, '-' or '='
+  // ESC and `ascii` (one of AltKey's): that ALT key, noted with `ascii`.
+  void EscapedAltKey(uint8_t ascii);
 
   State state_ = State::kGround;
   std::string sequence_;       // the bytes after ESC so far: "[15;2"
@@ -86,10 +94,9 @@ class KeyDecoder {
   int utf8_needed_ = 0;  // continuation bytes still to come
   int utf8_length_ = 0;  // bytes of the whole character
   uint8_t utf8_lead_ = 0;
-  bool utf8_after_escape_ = false;  // ESC then a character: dropped whole
   std::deque<KeyByte> keys_;
-  std::map<std::string, uint8_t, std::less<>> extra_;
-  std::shared_ptr<const TypedTable> eight_bit_;  // "[15~" -> scan code
+  std::map<std::string, uint8_t, std::less<>> extra_;  // "[15~" -> scan code
+  std::shared_ptr<const TypedTable> eight_bit_;
 };
 
 // Whether `byte` is one that a control key gives and the program reads as

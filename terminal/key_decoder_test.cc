@@ -58,10 +58,10 @@ TEST(KeyDecoder, EscapeAltPrefixAndMetaBit) {
       {"ESC O alone is ALT-O", "\033O", {0, 24}},
       {"ESC 1, ESC 9, ESC 0", "\0331\0339\0330", {0, 120, 0, 128, 0, 129}},
       {"ESC - and ESC =", "\033-\033=", {0, 130, 0, 131}},
-      {"ESC [ alone: nothing", "\033[", {}},
-      {"ESC Enter: both dropped", "\033\r", {}},
-      {"ESC ! : both dropped", "\033!x", {'x'}},
-      {"ESC and a UTF-8 character: dropped whole", "\033\xc3\xb1", {}},
+      {"ESC [ alone: Escape and [", "\033[", {27, '['}},
+      {"ESC Enter: Escape, then Enter", "\033\r", {27, 13}},
+      {"ESC !: Escape, then !", "\033!x", {27, '!', 'x'}},
+      {"ESC and a UTF-8 character: Escape, then the character", "\033\xc3\xb1", {27, 0xA4}},
       {"meta h alone", "\xe8", {0, 35}},
       {"meta h, then ASCII", "\xe8x", {0, 35, 'x'}},
       {"meta Q (no UTF-8 lead)", "\xd1!", {0, 16, '!'}},
@@ -70,6 +70,49 @@ TEST(KeyDecoder, EscapeAltPrefixAndMetaBit) {
       {"meta 1 and meta = (stray continuation bytes)", "\xb1\xbd", {0, 120, 0, 131}},
       {"meta h, then Escape", "\xe8\033", {0, 35, 27}},
   });
+}
+
+// ESC and the key after it within the escape delay. Where that key has an
+// ALT code the two are that ALT key, its 0 noting the character for the
+// readers to which it is Escape and the character; any other key is Escape,
+// then that key. Sequences keep their keys.
+TEST(KeyDecoder, EscapeAndTheNextKeyWithinTheDelay) {
+  struct EscapeCase {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyByte> keys;
+  };
+  auto alt = [](uint8_t character, uint8_t scan) {
+    return std::vector<KeyByte>{{.byte = 0, .escaped = character}, {scan}};
+  };
+  auto then = [](std::vector<KeyByte> keys, std::initializer_list<KeyByte> more) {
+    keys.insert(keys.end(), more);
+    return keys;
+  };
+  const EscapeCase cases[] = {
+      {"ESC f", "\033f", alt('f', kScanAltF)},
+      {"ESC Q keeps its case", "\033Q", alt('Q', kScanAltQ)},
+      {"ESC 1", "\0331", alt('1', kScanAlt1)},
+      {"ESC =", "\033=", alt('=', kScanAltEquals)},
+      {"ESC O alone", "\033O", alt('O', kScanAltO)},
+      {"ESC O, then Enter", "\033O\r", then(alt('O', kScanAltO), {{13}})},
+      {"ESC Å", "\033\xc3\x85s", {{27}, {0x8F, true, kScanAltE}, {'s'}}},
+      {"ESC Backspace", "\033\x7f", {{27}, {8}}},
+      {"ESC Tab", "\033\t", {{27}, {9}}},
+      {"ESC and a blank", "\033 ", {{27}, {' '}}},
+      {"ESC [ broken off by å", "\033[\xc3\xa5", {{27}, {'['}, {0x86, true, kScanAltE}}},
+      {"ESC and a meta byte: the meta byte's own ALT key", "\033\xe8", {{27}, {0}, {kScanAltH}}},
+      {"sequences are keys", "\033[A\033OP", {{0}, {kScanUp}, {0}, {kScanF1}}},
+      {"ESC, then a sequence", "\033\033[A", {{27}, {0}, {kScanUp}}},
+  };
+  for (const EscapeCase& c : cases) {
+    KeyDecoder d;
+    d.Feed(c.bytes);
+    d.Timeout();
+    std::deque<KeyByte> out;
+    d.TakeKeys(out);
+    EXPECT_EQ(std::vector<KeyByte>(out.begin(), out.end()), c.keys) << c.what;
+  }
 }
 
 TEST(KeyDecoder, AltLetterScanCodes) {
@@ -145,7 +188,7 @@ TEST(KeyDecoder, EighthBitAltCharactersAreNotedWithTheirAltKey) {
        {{0xF1, true, kScanAlt1}, {0, false, kScanAltMinus}}},
       {"¿ and a no-break space: no ALT key", "\xc2\xbf\xc2\xa0", {{0xA8}, {0xFF}}},
       {"beyond U+00FF: no ALT key", "\xc4\x81\xe2\x82\xac", {}},
-      {"ESC and è: dropped whole", "\033\xc3\xa8", {}},
+      {"ESC and è: Escape, then è", "\033\xc3\xa8", {{27}, {0x8A, true, kScanAltH}}},
       {"a lone meta byte is the ALT key itself", "\xe8", {{0}, {kScanAltH}}},
   };
   for (const NoteCase& c : cases) {

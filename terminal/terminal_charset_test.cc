@@ -111,7 +111,7 @@ TEST(TerminalCharset, RendererAndDecoderSpeakTheSet) {
   decoder.Timeout();
   std::deque<uint8_t> keys;
   decoder.TakeKeys(keys);
-  EXPECT_EQ(keys, (std::deque<uint8_t>{'S', 0x9b, 'r', 'e', 'n', 0xa4, 0x8a, 0x15}));
+  EXPECT_EQ(keys, (std::deque<uint8_t>{'S', 0x9b, 'r', 'e', 'n', 0xa4, 0x8a, 27, 0x91, 0x15}));
   // The set's è and ñ are characters only: no ALT key noted.
   decoder.Feed("\xe8\xf1");
   std::deque<KeyByte> noted;

@@ -326,6 +326,29 @@ DiskError MemoryDisk::SyncDirectory() {
   return {};
 }
 
+DiskError MemoryDisk::MoveToTrash(std::string_view name, DiskFile& file, bool* kept) {
+  *kept = false;
+  if (trash_refuses || !IsPlainFileName(name) || !file.StillNamed()) return {};
+  const std::string key = NameOnDisk(name);
+  trash.push_back({key, files.at(key), /*moved=*/true});
+  NoteNames({{LosesName(key)}});
+  files.erase(key);
+  ids_.erase(key);
+  *kept = true;
+  NoteChange();
+  return trash_sync_fails ? DiskError(kDiskWriteError) : DiskError();
+}
+
+// The bytes are taken as they stand, without a read: the hooks and counts
+// of reads are the program's own.
+bool MemoryDisk::CopyToTrash(std::string_view name, DiskFile& file) {
+  if (trash_refuses || !IsPlainFileName(name) || !file.StillNamed()) return false;
+  const std::string key = NameOnDisk(name);
+  trash.push_back({key, files.at(key), /*moved=*/false});
+  NoteChange();
+  return true;
+}
+
 // --- Power cuts -----------------------------------------------------------
 
 void MemoryDisk::NoteWrite(uint64_t file_id, const std::string& data, uint64_t offset,

@@ -71,6 +71,23 @@ class MemoryDisk : public Disk {
   // The sizes of the reads asked of each file so far, by name.
   std::map<std::string, std::vector<size_t>> reads;
 
+  // The desktop's trash: what went into it, in order. What the trash takes
+  // is synced there before MoveToTrash or CopyToTrash returns, as the real
+  // trash does, so a power cut keeps it; the name a file loses by a move is
+  // a change of the directory like a removal.
+  struct Trashed {
+    std::string name;   // the file's name here
+    std::string bytes;  // as it went in
+    bool moved;         // moved (removed here) rather than copied
+  };
+  std::vector<Trashed> trash;
+  // The trash takes nothing (no home, a trash that cannot be written, no
+  // room), as from now on.
+  bool trash_refuses = false;
+  // A move into the trash leaves the file there unsynced: MoveToTrash
+  // gives an error once the name is gone.
+  bool trash_sync_fails = false;
+
   bool Exists(const std::string& name) const { return files.count(name) != 0; }
   const std::string& Bytes(const std::string& name) const { return files.at(name); }
   // The number of files open now.
@@ -93,6 +110,8 @@ class MemoryDisk : public Disk {
   std::string SharingProblem() override { return sharing_problem; }
   // What SharingProblem says: a file system that shares no locks.
   std::string sharing_problem;
+  DiskError MoveToTrash(std::string_view name, DiskFile& file, bool* kept) override;
+  bool CopyToTrash(std::string_view name, DiskFile& file) override;
 
   // --- Power cuts ---------------------------------------------------------
   // What a power cut would leave, as a crash-test file layer models it.

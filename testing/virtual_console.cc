@@ -5,6 +5,7 @@
 #include "os/cp865.h"
 #include "os/run_error.h"
 #include "state/program_state.h"
+#include "terminal/key_decoder.h"
 
 namespace vimo {
 namespace {
@@ -89,6 +90,19 @@ VirtualConsole& VirtualConsole::AltAsCharacter(std::string_view utf8, uint8_t al
                      pending_delay_ms_,
                      nullptr});
   pending_delay_ms_ = 0;
+  return *this;
+}
+
+VirtualConsole& VirtualConsole::Sent(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes);
+  decoder.Timeout();
+  std::deque<KeyByte> keys;
+  decoder.TakeKeys(keys);
+  for (const KeyByte& key : keys) {
+    script_.push_back({key, pending_delay_ms_, nullptr});
+    pending_delay_ms_ = 0;
+  }
   return *this;
 }
 

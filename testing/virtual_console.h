@@ -88,6 +88,9 @@ class VirtualConsole : public Backend {
   // KeyByte): its code page 865 byte noted with the key, or the key alone
   // where code page 865 lacks the character.
   VirtualConsole& AltAsCharacter(std::string_view utf8, uint8_t alt_scan);
+  // Bytes a UTF-8 terminal sends in one write, as the terminal's key
+  // decoder gives them, the escape delay passing after them.
+  VirtualConsole& Sent(std::string_view bytes);
   // The next key comes `ms` after the one before it was read.
   VirtualConsole& Idle(int64_t ms);
   // Runs `action` (another program at work, say) once the program has read

@@ -1,4 +1,4 @@
-# The command line: --help, --version, anything else; and no terminal.
+# The command line: -h and --help, --version, anything else; and no terminal.
 source "$(dirname "$0")/lib.sh"
 
 cd "$E2E_DIR"
@@ -7,14 +7,19 @@ out=$("$E2E_VIMO" --help) || fail "--help exit code $?"
 for text in "F1     ;" "F5     ?" "ALT-H  #" "ALT-Q  Ctrl-P" "man vimo"; do
   [[ $out == *"$text"* ]] || fail "--help does not show '$text'"
 done
+short=$("$E2E_VIMO" -h) || fail "-h exit code $?"
+[[ $short == "$out" ]] || fail "-h printed '$short', not the help of --help"
 out=$("$E2E_VIMO" --version) || fail "--version exit code $?"
-[[ $out == "VIMO Vizevuri 1.00" ]] || fail "--version printed '$out'"
+[[ $out == "vimo (VIMO Vizevuri) 1.00" ]] || fail "--version printed '$out'"
 
-code=0
-"$E2E_VIMO" --bogus > out 2> err || code=$?
-[[ $code == 2 ]] || fail "--bogus: exit code $code"
-[[ ! -s out && $(cat err) == "brug: vimo [--help | --version]" ]] ||
-  fail "--bogus printed '$(cat out err)'"
+for bad in --bogus -H -v -hh "-h -h" "-h --version" "--help -h" "--version -h"; do
+  code=0
+  # shellcheck disable=SC2086 # the words of $bad are the arguments
+  "$E2E_VIMO" $bad > out 2> err || code=$?
+  [[ $code == 2 ]] || fail "$bad: exit code $code"
+  [[ ! -s out && $(cat err) == "brug: vimo [-h | --help | --version]" ]] ||
+    fail "$bad printed '$(cat out err)'"
+done
 
 code=0
 "$E2E_VIMO" < /dev/null > out 2> err || code=$?

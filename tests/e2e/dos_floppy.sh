@@ -93,12 +93,12 @@ e2e_wait_for "Indtast ønske:"
 expect_files "DESIGN.001 DESIGN.002 DESIGN.003 KUNDER.DAT "
 [[ $(stat -c %s KUNDER.DAT) == 0 ]] || fail "KUNDER.DAT was not emptied"
 
-# F5: "kunder" deletes KUNDER.DAT.
+# F5: "kunder" deletes KUNDER.DAT, and the question names it so.
 e2e_keys F5
 e2e_wait_for "Indtast filnavn:"
 e2e_expect_at 65 8 "KUNDER.DAT"
 e2e_type_line kunder
-e2e_wait_for "Slet filen 'kunder' j/n:"
+e2e_wait_for "Slet filen 'KUNDER' j/n:"
 e2e_type_line j
 e2e_wait_for "Indtast ønske:"
 expect_files "DESIGN.001 DESIGN.002 DESIGN.003 "

@@ -27,7 +27,7 @@ cleanup() {
   fi
   if ((mounted)); then umount "$E2E_DIR" 2> /dev/null || umount -l "$E2E_DIR" || true; fi
   [[ -n $device ]] && losetup -d "$device" 2> /dev/null
-  rm -rf "$image" "$copy" "$copy_dir" "$E2E_DIR"
+  rm -rf "$image" "$copy" "$copy_dir" "$E2E_DIR" "$E2E_DATA_HOME"
 }
 trap cleanup EXIT
 

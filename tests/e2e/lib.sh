@@ -13,12 +13,16 @@ fi
 
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vimo-e2e.XXXXXX")
 E2E_SOCKET="vimo-e2e-$$-$RANDOM"
+# F5 and menu 1 put card files into the desktop's trash: a trash of the
+# test's own ($XDG_DATA_HOME/Trash), never the user's.
+E2E_DATA_HOME=$(mktemp -d "${TMPDIR:-/tmp}/vimo-e2e-data.XXXXXX")
+export XDG_DATA_HOME=$E2E_DATA_HOME
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
   e2e_tmux kill-server 2> /dev/null || true
-  rm -rf "$E2E_DIR"
+  rm -rf "$E2E_DIR" "$E2E_DATA_HOME"
 }
 trap e2e_cleanup EXIT
 

@@ -1,6 +1,7 @@
 # The printer seen as the user sees it: the box stays on the screen while a
 # slow command takes the listing, a command that cannot start is "not
-# ready", and one that fails after the listing ends the run with error 160
+# ready", a path that cannot be opened says why on row 24, and one that
+# fails after the listing ends the run with error 160
 # and its status, the last picture left above the report and the
 # command's own last error line below it.
 source "$(dirname "$0")/lib.sh"
@@ -39,6 +40,13 @@ e2e_wait_for "* F2 - Ur *"
 e2e_expect_menu_frame
 e2e_keys 8
 [[ $(e2e_wait_exit 10) == 0 ]] || fail "menu 8 did not end the run"
+
+# --- A path that cannot be opened says why on row 24 -------------------------
+
+print_with "$E2E_DIR/no/such/dir/print.out"
+e2e_wait_for "[ Printer fejl - Check printer ]" 5
+e2e_screen | sed -n 24p | grep -qF "$E2E_DIR/no/such/dir/print.out: mappen findes ikke" ||
+  fail "row 24 does not say why: $(e2e_screen | sed -n 24p)"
 
 # --- A command that fails after taking the listing ---------------------------
 

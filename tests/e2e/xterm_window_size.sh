@@ -7,14 +7,15 @@
 source "$(dirname "$0")/x11_lib.sh"
 
 # Starts vimo in a fresh xterm of 80x24, with the xterm options given as
-# arguments. The run script records the window's size after vimo.
+# arguments. The run script records the terminal's name, for the window's
+# size after vimo.
 start_xterm() {
   x11_end_terminal
-  rm -f "$E2E_DIR"/{exitcode,size.after,xterm.log,vimo.pid}
+  rm -f "$E2E_DIR"/{exitcode,tty.name,xterm.log,vimo.pid}
   cat > "$E2E_DIR/run.sh" << END
+tty > tty.name
 sh -c 'echo \$\$ > vimo.pid; exec "\$0"' "$E2E_VIMO"
 echo \$? > exitcode.tmp
-stty size > size.after
 mv exitcode.tmp exitcode
 exec sleep 600
 END
@@ -29,7 +30,7 @@ END
 vimo_pid() { cat "$E2E_DIR/vimo.pid"; }
 
 # The window's size as vimo's terminal has it now: "rows columns".
-window_size() { stty -F "$(readlink "/proc/$(vimo_pid)/fd/0")" size; }
+window_size() { stty -F "$(cat "$E2E_DIR/tty.name")" size; }
 
 # Waits until the window is $1 ("rows columns"), at most 5 s.
 wait_for_size() {
@@ -71,16 +72,15 @@ wait_for_size "25 80"
 [[ $(sent_count "$grow") == 2 ]] || fail "asked to grow $(sent_count "$grow") times, not at start and resume"
 keys alt+q
 [[ $(wait_exit) == 0 ]] || fail "ALT-Q did not end the run with 0"
-[[ $(cat "$E2E_DIR/size.after") == "24 80" ]] || fail "after ALT-Q: $(cat "$E2E_DIR/size.after")"
+wait_for_size "24 80"  # after ALT-Q: the terminal takes the request in its own time
 
 start_xterm "${allow[@]}"
 wait_for_output "Indtast ønske:"
 kill -TERM "$(vimo_pid)"
 [[ $(wait_exit) == 143 ]] || fail "SIGTERM did not end the run"
-[[ $(cat "$E2E_DIR/size.after") == "24 80" ]] || fail "after SIGTERM: $(cat "$E2E_DIR/size.after")"
+wait_for_size "24 80"  # after SIGTERM: the terminal takes the request in its own time
 
 head -c 100 /dev/zero >> "$E2E_DIR/design.001"
 start_xterm "${allow[@]}"
 [[ $(wait_exit) == 100 ]] || fail "a cut-short design.001 did not end the run with 100"
-[[ $(cat "$E2E_DIR/size.after") == "24 80" ]] ||
-  fail "after a run-time error: $(cat "$E2E_DIR/size.after")"
+wait_for_size "24 80"  # after a run-time error

@@ -29,14 +29,9 @@ for library in libc6 libstdc++6 'libtinfo6\|libncursesw6'; do
   grep -q "\($library\) (>= " <<< "$depends" || fail "Depends lacks $library: '$depends'"
 done
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for file in ./usr/bin/vimo ./usr/bin/vimo-csv ./usr/share/man/man1/vimo.1.gz \
-  ./usr/share/man/man1/vimo-csv.1.gz ./usr/share/man/da/man1/vimo.1.gz \
-  ./usr/share/man/da/man1/vimo-csv.1.gz ./usr/share/doc/vimo/README.md \
-  ./usr/share/doc/vimo/docs/main-menu.png ./usr/share/doc/vimo/docs/listing.png \
-  ./usr/share/doc/vimo/copyright ./usr/share/doc/vimo/changelog.gz \
-  ./usr/share/applications/vimo.desktop ./usr/share/icons/hicolor/scalable/apps/vimo.svg; do
-  grep -qxF "$file" <<< "$files" || fail "the package lacks $file"
-done
+while read -r file; do
+  grep -qxF "./usr/$file" <<< "$files" || fail "the package lacks /usr/$file"
+done < <(grep -v '^#' "$(dirname "$0")/package_files")
 
 # lintian as a distribution runs it: any error or warning fails (root is
 # told that lintian would rather not run as root; that note is not a finding).

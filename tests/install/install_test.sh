@@ -12,15 +12,21 @@ fail() {
 cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 ||
   fail "cmake --install: $(cat "$prefix.log")"
 rm -f "$prefix.log"
-for file in bin/vimo bin/vimo-csv share/man/man1/vimo.1.gz share/man/man1/vimo-csv.1.gz \
-  share/man/da/man1/vimo.1.gz share/man/da/man1/vimo-csv.1.gz share/doc/vimo/README.md \
-  share/doc/vimo/docs/main-menu.png share/doc/vimo/docs/listing.png \
-  share/doc/vimo/copyright share/doc/vimo/changelog.gz share/applications/vimo.desktop \
-  share/icons/hicolor/scalable/apps/vimo.svg; do
+while read -r file; do
   [[ -f $prefix/$file ]] || fail "$file is not installed"
-done
+done < <(grep -v '^#' "$(dirname "$0")/package_files")
+# Every link of the installed pages to a file of their own leads to an
+# installed file.
+while IFS= read -r page; do
+  while IFS= read -r target; do
+    target=${target%%#*}
+    [[ -z $target || $target == *://* ]] && continue
+    [[ -e $(dirname "$page")/$target ]] ||
+      fail "${page#"$prefix"/} links to $target, which is not installed"
+  done < <(grep -o '](\([^)]*\))' "$page" | sed 's/^](//; s/)$//')
+done < <(find "$prefix/share/doc/vimo" -name '*.md')
 [[ -x $prefix/bin/vimo && -x $prefix/bin/vimo-csv ]] || fail "the commands are not executable"
-[[ $("$prefix/bin/vimo" --version) == "VIMO Vizevuri 1.00" ]] || fail "installed vimo --version"
+[[ $("$prefix/bin/vimo" --version) == "vimo (VIMO Vizevuri) 1.00" ]] || fail "installed vimo --version"
 [[ $("$prefix/bin/vimo-csv" --version) == "vimo-csv (VIMO Vizevuri) 1.00" ]] ||
   fail "installed vimo-csv --version"
 

@@ -9,9 +9,17 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include "console/console.h"
+#include "console/key_codes.h"
+#include "console/line_input.h"
+#include "console/platform.h"
+#include "os/cp865.h"
 #include "terminal/terminal.h"
+#include "testing/memory_disk.h"
 #include "testing/pty_io.h"
+#include "testing/virtual_console.h"
 
 namespace vimo {
 namespace {
@@ -176,6 +184,25 @@ TEST_F(TerminalOverPty, DecodesKeysWithTheEscapeDelay) {
   const int64_t idle = t->MonotonicMs();
   EXPECT_TRUE(Keys(*t, 60).empty());
   EXPECT_GE(t->MonotonicMs() - idle, 59);
+}
+
+// Escape and the keys after it in one write, read by the console over the
+// terminal: a line is cleared and gets the keys typed after the Escape, and
+// a menu that asks for ALT-Q reads ESC q as ALT-Q and ESC 1 as Escape and 1.
+TEST_F(TerminalOverPty, KeysTypedRightAfterEscapeAreKept) {
+  auto t = Open();
+  ASSERT_TRUE(t);
+  MemoryDisk disk;
+  CapturedPrinter printer;
+  InstallPlatform(*t, disk, printer);
+  Type("Foo\033Åse\r");
+  EXPECT_EQ(Cp865ToUtf8(ReadLine(30)), "Åse");
+  Type("\033q\0331");
+  constexpr uint8_t kAltQ[] = {kScanAltQ};
+  std::vector<uint8_t> read(4);
+  for (uint8_t& key : read) key = GetMenuKey(kAltQ);
+  EXPECT_EQ(read, (std::vector<uint8_t>{0, kScanAltQ, 27, '1'}));
+  Drain();
 }
 
 TEST_F(TerminalOverPty, SleepKeepsTypedKeys) {

@@ -175,6 +175,15 @@ int main(int argc, char** argv) {
           if (fdatasync(b) != 0) Die("fdatasync");
           (void)posix_fadvise(b, 0, 0, POSIX_FADV_DONTNEED);
           got = ReadFirst(b);
+        } else if (method == "data-renew") {
+          if (fdatasync(b) != 0) Die("fdatasync");
+          (void)StatxSize(b);
+          got = ReadFirst(b);
+        } else if (method == "data-renew-drop") {
+          if (fdatasync(b) != 0) Die("fdatasync");
+          (void)StatxSize(b);
+          (void)posix_fadvise(b, 0, 0, POSIX_FADV_DONTNEED);
+          got = ReadFirst(b);
         } else if (method == "data-direct") {
           got = ReadFirst(b_direct);
         } else {

@@ -73,6 +73,9 @@ if [[ -z ${GL_INSIDE:-} ]]; then
   if others=$(pgrep -x glusterd); then
     skip "another glusterd runs (pid $(echo $others)); the bed runs beside none"
   fi
+  # What the host's GlusterFS directories hold before: the bed adds nothing.
+  _gl_host_files() { ls -A /run/gluster /var/log/glusterfs /var/lib/glusterd 2> /dev/null || true; }
+  host_files=$(_gl_host_files)
   GL_DIR=$(mktemp -d /tmp/vimo-gluster.XXXXXX)
   GL_NS=vimo-gluster-$$
   _gl_host_cleanup() {
@@ -92,6 +95,15 @@ if [[ -z ${GL_INSIDE:-} ]]; then
   # Nothing of the bed's is left: no process, namespace or file.
   if pgrep -f -- "$GL_DIR" > /dev/null; then
     echo "FAIL: processes of the bed are left: $(pgrep -f -- "$GL_DIR" | tr '\n' ' ')" >&2
+    status=1
+  fi
+  if [[ $(_gl_host_files) != "$host_files" ]]; then
+    echo "FAIL: the bed left files in the host's GlusterFS directories:" >&2
+    diff <(echo "$host_files") <(_gl_host_files) >&2 || true
+    status=1
+  fi
+  if [[ -e $GL_DIR ]] || grep -qF -- "$GL_DIR" /proc/self/mountinfo; then
+    echo "FAIL: the bed's directory or a mount of it is left" >&2
     status=1
   fi
   if ip netns list | grep -qw "$GL_NS"; then

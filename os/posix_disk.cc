@@ -320,28 +320,37 @@ DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<
                               bool* exists) {
   if (!IsPlainFileName(name)) return kPathNotFound;
   std::string path = Cp865ToUtf8(name);
-  // Opened without blocking, so that a named pipe or a device under the
-  // name cannot hang the program: only a regular file is taken.
-  const int fd = OpenBeneath(dir_fd_, path.c_str(), flags | O_NONBLOCK);
-  if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
-  if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kFileAccessDenied;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // A FUSE client may open a file another machine has just removed, and
-  // give its old bytes: it asks the servers first.
-  const bool cached = ClientCaches(fd);
-  if (cached && !(flags & O_CREAT)) {
-    if (const int error = RenewFromServers(fd)) {
+  for (int attempt = 0;; ++attempt) {
+    // Opened without blocking, so that a named pipe or a device under the
+    // name cannot hang the program: only a regular file is taken.
+    const int fd = OpenBeneath(dir_fd_, path.c_str(), flags | O_NONBLOCK);
+    if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
+    if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return Gone(error) ? kFileNotFound : RunErrorFromErrno(error, kDiskReadError);
+      return kFileAccessDenied;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A FUSE client may open a file another machine has just removed, and
+    // give its old bytes: it asks the servers first.
+    const bool cached = ClientCaches(fd);
+    if (cached && !(flags & O_CREAT)) {
+      if (const int error = RenewFromServers(fd)) {
+        ::close(fd);
+        if (!Gone(error)) return RunErrorFromErrno(error, kDiskReadError);
+        if (attempt > 0) return kFileNotFound;
+        // The client's entry for the name may still lead to a file that
+        // another machine replaced by renaming another over it (a design
+        // put in place): reading the directory renews its entries, and the
+        // name is opened once more.
+        ForEachEntry(dir_fd_, [](const char*) {});
+        continue;
+      }
+    }
+    *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path), cached);
+    return {};
   }
-  *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path), cached);
-  return {};
 }
 
 DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {

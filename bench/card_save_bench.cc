@@ -62,6 +62,8 @@ class UnsyncedFile : public DiskFile {
   }
   bool StillNamed() override { return file_->StillNamed(); }
   DiskError Refresh() override { return {}; }
+  bool Generation(uint32_t* generation) override { return file_->Generation(generation); }
+  std::string SpeltName() const override { return file_->SpeltName(); }
 
  private:
   std::unique_ptr<DiskFile> file_;
@@ -93,6 +95,17 @@ class UnsyncedDisk : public Disk {
   }
   std::vector<std::string> List() override { return disk_.List(); }
   std::string NameOnDisk(std::string_view name) override { return disk_.NameOnDisk(name); }
+  std::string SpellingOnDisk(std::string_view name) override { return disk_.SpellingOnDisk(name); }
+  EntryKind KindOf(std::string_view spelt) override { return disk_.KindOf(spelt); }
+  DiskError OpenExactly(std::string_view spelt, bool writable, bool follow_links,
+                        std::unique_ptr<DiskFile>* file) override {
+    return Wrap(disk_.OpenExactly(spelt, writable, follow_links, file), file);
+  }
+  DiskError CreateExactly(std::string_view spelt, std::unique_ptr<DiskFile>* file,
+                          bool* exists) override {
+    return Wrap(disk_.CreateExactly(spelt, file, exists), file);
+  }
+  DiskError RemoveExactly(std::string_view spelt) override { return disk_.RemoveExactly(spelt); }
   DiskError SyncDirectory() override { return {}; }
   std::string SharingProblem() override { return {}; }
   // Menu 2 trashes nothing.

@@ -13,6 +13,7 @@
 #include "console/row_notice.h"
 #include "os/cp865.h"
 #include "os/memory.h"
+#include "os/run_error.h"
 #include "state/program_state.h"
 #include "state/screen_helpers.h"
 
@@ -61,13 +62,56 @@ void ShowFileNotFound(int clear_from_column) {
   PressAnyKey();
 }
 
+namespace {
+
+// What has a rollback record's name, when it is no file.
+std::string_view EntryWord(EntryKind entry) {
+  switch (entry) {
+    case EntryKind::kDirectory: return "en mappe"_cp;
+    case EntryKind::kLink: return "et symbolsk link"_cp;
+    case EntryKind::kPipe: return "et navngivet rør"_cp;
+    default: return "noget andet"_cp;
+  }
+}
+
+}  // namespace
+
+void ShowRollbackTrouble(const RollbackTrouble& trouble) {
+  std::string text;
+  if (trouble.kind == RollbackTrouble::Kind::kNotAFile) {
+    text = SpeltNameToCp865(trouble.record) + std::string(" er "_cp) +
+           std::string(EntryWord(trouble.entry)) +
+           std::string(" og ikke en fil: intet kan skrives"_cp);
+  } else {
+    text = "Kan ikke rydde op efter en afbrudt import: "_cp;
+    text +=
+        trouble.kind == RollbackTrouble::Kind::kCannotRemove && trouble.error == kFileAccessDenied
+            ? std::string("mappen er skrivebeskyttet"_cp)
+            : Utf8ToCp865(RunErrorMeaning(trouble.error.code()));
+  }
+  PostNotice(std::string_view(text).substr(0, 79), NoticeLasts::kUntilNextKey);
+  PressAnyKey();
+}
+
 void RunCardFileCommand(const std::function<void()>& command, const CardFileFrame& frame) {
   const bool opened = frame.opening == CardFileOpening::kOpen
                           ? OpenCardFile()
                           : !State.CardFile.CreateRecordFile(kCardSize);
   if (!opened) {
-    ShowFileNotFound(frame.clear_from_column);
+    if (const RollbackTrouble& trouble = State.CardFile.rollback_trouble()) {
+      ShowRollbackTrouble(trouble);
+    } else {
+      ShowFileNotFound(frame.clear_from_column);
+    }
     return;
+  }
+  // Nothing is typed for a file that cannot be written.
+  if (frame.writes) {
+    if (const RollbackTrouble trouble = State.CardFile.ClearForWriting()) {
+      ShowRollbackTrouble(trouble);
+      CloseCardFile();
+      return;
+    }
   }
   TellSharingProblem();
   // The old cards of a file emptied go to the trash; where they could not,

@@ -36,16 +36,24 @@ enum class CardFileOpening {
   kCreate,  // creates the file CardFile is bound to, or empties it
 };
 
+// The answer to a rollback record that keeps a command from writing the
+// card file (records/import_rollback.h): what is wrong, as a notice on row
+// 24, and a key.
+void ShowRollbackTrouble(const RollbackTrouble& trouble);
+
 // What differs between the commands that run in the card-file frame.
 struct CardFileFrame {
   CardFileOpening opening = CardFileOpening::kOpen;
   int clear_from_column = 2;   // of row 24, under the banner
   void (*before)() = nullptr;  // runs between the blank and the command
+  bool writes = false;         // the command may write the file
 };
 
 // The frame of every command on one card file: gets the file as `frame`
 // says; a file that cannot be opened or created gives the banner (row 24
-// cleared from the frame's column) and a key, and the command does not run.
+// cleared from the frame's column) and a key, and the command does not run;
+// so does a rollback record in the way of a create or, for a command that
+// writes, of its first write (ShowRollbackTrouble instead of the banner).
 // Otherwise one blank is written at the cursor (where the name or answer was
 // typed), the frame's step before the command and `command` run, and the
 // file is closed.

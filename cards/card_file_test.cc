@@ -1,11 +1,16 @@
 #include "cards/card_file.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/platform.h"
+#include "os/posix_disk.h"
 #include "state/program_state.h"
 #include "testing/card_test_support.h"
 #include "testing/design_test_support.h"
@@ -71,6 +76,34 @@ TEST_F(CardFileTest, ListedNamesShowEveryByteAsItsGlyph) {
   EXPECT_EQ(vc.Text(65, 9, 5), "c.dat");
   EXPECT_EQ(vc.bells, 0);
   EXPECT_EQ(vc.RowText(10), "");
+}
+
+// Names in code page 865's own bytes, as a DOS archive unpacked on Linux
+// leaves them, are listed as those bytes show; where one reads like a
+// UTF-8 name beside it, it is shown as a UTF-8 listing shows it, "?" for
+// each byte that is no UTF-8, in its place in the list.
+TEST_F(CardFileTest, NamesInCodePage865sOwnBytesAreListedAndToldApart) {
+  char dir[] = "/tmp/vimo-list-XXXXXX";
+  const std::string root = ::mkdtemp(dir);
+  for (const std::string& name : {std::string("K\x9D"
+                                              "BER.DAT"),
+                                  std::string("KØBER.DAT"),
+                                  std::string("\x92"
+                                              "BLE.DAT"),
+                                  std::string("b.dat")})
+    std::ofstream(root + "/" + name) << "";
+  std::vector<std::string> rows;
+  {
+    PosixDisk disk(root);
+    InstallPlatform(vc, disk, vc.printer);
+    ListCardFiles();
+    for (int row = 8; row <= 12; ++row) rows.push_back(vc.Text(65, row, 16));
+    InstallPlatform(vc, vc.disk, vc.printer);
+  }
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"KØBER.DAT       ", "K?BER.DAT       ", "b.dat           ",
+                                      "ÆBLE.DAT        ", "                "}));
 }
 
 TEST_F(CardFileTest, VeryManyFilesStayOnTheScreenAndFollowEachOther) {

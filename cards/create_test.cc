@@ -40,7 +40,8 @@ TEST_F(CreateTest, EmptyingTheFileRemovesALeftRollbackRecord) {
   vc.disk.files["kort.dat"] = CardBytes({"gammel", "x", "y", 1});
   std::unique_ptr<DiskFile> file;
   ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &file));
-  ASSERT_FALSE(MakeRollbackRecord(vc.disk, "kort.dat", *file, 0));
+  std::string made;
+  ASSERT_FALSE(MakeRollbackRecord(vc.disk, *file, 0, vc.disk.Bytes("kort.dat"), &made));
   file.reset();
   vc.Line("kort").Line("j").Line("a").Line("b").Line("c").Line("1").Line("!!!");
   ASSERT_FALSE(vc.Run(CreateCommand).script_exhausted);
@@ -90,7 +91,8 @@ TEST_F(CreateTest, TheTrashHoldsTheFileAsBeforeACutOffImport) {
   vc.disk.files["kort.dat"] = before;
   std::unique_ptr<DiskFile> file;
   ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &file));
-  ASSERT_FALSE(MakeRollbackRecord(vc.disk, "kort.dat", *file, before.size()));
+  std::string made;
+  ASSERT_FALSE(MakeRollbackRecord(vc.disk, *file, before.size(), NumberedCards(1), &made));
   file.reset();
   AppendAsAnotherProgram(vc.disk, "kort.dat", NumberedCards(1));
   vc.Line("kort").Line("j").Line("!!!");

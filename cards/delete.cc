@@ -25,7 +25,9 @@ constexpr std::string_view kDashes = "-----------------------------------------"
 // whole-file write lock: an import that another program runs into it is
 // waited for (Escape gives up, with nothing deleted), one that was cut off
 // is put back first, and the file goes to the desktop's trash, or, where
-// the trash cannot take it, is removed with a word on row 24.
+// the trash cannot take it, is removed with a word on row 24. What keeps
+// the cut-off import from being put back (a directory under its record's
+// name, a directory that cannot be written) is told, and nothing goes.
 void RemoveCardFile(Disk& disk, const std::string& name) {
   std::unique_ptr<DiskFile> file;
   for (;;) {
@@ -40,8 +42,14 @@ void RemoveCardFile(Disk& disk, const std::string& name) {
     // was waited for: that one is the file of the name now.
     if (file->StillNamed()) break;
   }
-  if (const DiskError error = RollBackInterruptedImport(disk, name, *file))
-    RunError(error, "sletning af", name);
+  RollbackTrouble trouble;
+  if (const DiskError error = RollBackInterruptedImport(disk, name, *file, &trouble)) {
+    if (!trouble || trouble.kind == RollbackTrouble::Kind::kFailed)
+      RunError(error, "sletning af", name);
+    (void)file->Close();  // nothing was written to it
+    ShowRollbackTrouble(trouble);
+    return;
+  }
   bool kept = false;
   if (const DiskError error = disk.MoveToTrash(name, *file, &kept))
     RunError(error, "sletning af", name);

@@ -109,7 +109,8 @@ TEST_F(DeleteTest, ACutOffImportIsPutBackBeforeTheFileGoes) {
   vc.disk.files["kort.dat"] = before;
   std::unique_ptr<DiskFile> file;
   ASSERT_FALSE(vc.disk.Open("kort.dat", /*writable=*/true, &file));
-  ASSERT_FALSE(MakeRollbackRecord(vc.disk, "kort.dat", *file, before.size()));
+  std::string made;
+  ASSERT_FALSE(MakeRollbackRecord(vc.disk, *file, before.size(), NumberedCards(3), &made));
   file.reset();
   AppendAsAnotherProgram(vc.disk, "kort.dat", NumberedCards(3));
   vc.Line("kort").Line("j");

@@ -42,16 +42,17 @@ struct ImportOptions {
 // input, and holds it to the end. Every card is appended, and synced, or
 // none: a bad row (without `skip_bad`), a stop, a failure or a lack of
 // memory leave the file as it was, and a file the import created is
-// removed again. Between the first appended byte and the end, the card
-// file's rollback record (records/import_rollback.h) stands beside it, so
-// that an import that is killed is rolled back by the next program that
-// opens the file. Returns the exit code: 0 done, 1 not.
+// removed again; so is a file that lost its name while the import ran
+// (removed, or another put in its place), whose cards no one would find.
+// Between the first appended byte and the end, the card file's rollback
+// record (records/import_rollback.h) stands beside it, so that an import
+// that is killed is rolled back by the next program that opens the file.
+// Returns the exit code: 0 done, 1 not.
 int ImportCards(const CardFileCommand& command, const ImportOptions& options, ByteInput& input);
 
 // Writes the cards of the card file as CSV, after a header of the labels;
 // with `excel`, in the form a spreadsheet of a Danish locale opens as it is
-// (a byte-order mark, semicolons, texts that would be formulas as formulas
-// that give the text: kSpreadsheetCsv), else with commas. Rows end in CR LF.
+// (a byte-order mark, semicolons), else with commas. Rows end in CR LF.
 // Returns the exit code: 0 done, 1 not.
 int ExportCards(const CardFileCommand& command, bool excel, ByteOutput& output);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "csv/card_commands.h"
+#include "os/cp865.h"
 #include "os/run_error.h"
 #include "records/import_rollback.h"
 #include "records/record_append.h"
@@ -15,6 +16,37 @@ namespace {
 std::string RowCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " række" : " rækker"); }
 
 std::string Meaning(DiskError error) { return std::string(RunErrorMeaning(error.code())); }
+
+constexpr std::string_view kGone =
+    "kortfilen er slettet eller erstattet under importen, intet tilføjet";
+
+// What has the rollback record's name, when it is no file.
+std::string_view EntryWord(EntryKind entry) {
+  switch (entry) {
+    case EntryKind::kDirectory: return "en mappe";
+    case EntryKind::kLink: return "et symbolsk link";
+    case EntryKind::kPipe: return "et navngivet rør";
+    default: return "ikke en almindelig fil";
+  }
+}
+
+// Why the rollback record keeps the import from writing, in one line.
+std::string TroubleLine(const RollbackTrouble& trouble) {
+  const std::string record = SpeltNameToUtf8(trouble.record);
+  switch (trouble.kind) {
+    case RollbackTrouble::Kind::kNotAFile:
+      if (trouble.entry == EntryKind::kRegular)  // made meanwhile by another
+        return record + " findes allerede, intet tilføjet";
+      return record + " er " + std::string(EntryWord(trouble.entry)) +
+             " og ikke importens fil til tilbagerulning; flyt den væk, intet tilføjet";
+    case RollbackTrouble::Kind::kCannotRemove:
+      return "kan ikke rydde op efter en afbrudt import (" + record + "): " +
+             (trouble.error == kFileAccessDenied ? std::string("mappen er skrivebeskyttet")
+                                                 : Meaning(trouble.error)) +
+             ", intet tilføjet";
+    default: return Meaning(trouble.error) + ", intet tilføjet";
+  }
+}
 
 class Import {
  public:
@@ -35,6 +67,9 @@ class Import {
   bool Append(bool sync);
   // Puts the file back as it was, says `why`, and gives the exit code 1.
   int RollBack(std::string_view why);
+  // Whether the card file's name still leads to the file; else puts it
+  // back and says so.
+  bool StillNamed();
 
   const CardFileCommand& command_;
   const ImportOptions& options_;
@@ -42,6 +77,7 @@ class Import {
   bool created_ = false;
   bool locked_ = false;
   bool recorded_ = false;  // the rollback record stands
+  std::string record_;     // its bytes
   uint64_t start_ = 0;     // where the first card goes: the end of the last whole card
   std::vector<CardRecord> batch_;
   uint64_t added_ = 0;
@@ -73,11 +109,17 @@ bool Import::OpenAndLock() {
   // The length as it is now: a network file system's client may still give
   // the one from before another machine's append, and the cards would go
   // over that machine's.
-  DiskError error = file_->Refresh();
-  if (!error) error = RollBackInterruptedImport(disk, command_.name, *file_);
+  if (const DiskError error = file_->Refresh()) {
+    Say(Meaning(error) + ", intet tilføjet");
+    return false;
+  }
+  RollbackTrouble trouble;
+  if (RollBackInterruptedImport(disk, command_.name, *file_, &trouble)) {
+    Say(TroubleLine(trouble));
+    return false;
+  }
   uint64_t size = 0;
-  if (!error) error = file_->Size(&size);
-  if (error) {
+  if (const DiskError error = file_->Size(&size)) {
     Say(Meaning(error) + ", intet tilføjet");
     return false;
   }
@@ -87,9 +129,16 @@ bool Import::OpenAndLock() {
 
 bool Import::Append(bool sync) {
   if (!recorded_) {
-    if (const DiskError error = MakeRollbackRecord(*command_.disk, command_.name, *file_, start_)) {
-      RollBack(RollbackRecordName(*command_.disk, command_.name) + " kan ikke skrives (" +
-               Meaning(error) + "), intet tilføjet");
+    // Made for the first batch's cards: the record applies only to a file
+    // that holds them after `start_`.
+    RollbackTrouble trouble;
+    const std::string_view first(reinterpret_cast<const char*>(batch_.data()),
+                                 batch_.size() * kCardSize);
+    if (MakeRollbackRecord(*command_.disk, *file_, start_, first, &record_, kCardSize, &trouble)) {
+      RollBack(trouble.kind == RollbackTrouble::Kind::kNotAFile
+                   ? TroubleLine(trouble)
+                   : SpeltNameToUtf8(trouble.record) + " kan ikke skrives (" +
+                         Meaning(trouble.error) + "), intet tilføjet");
       return false;
     }
     recorded_ = true;
@@ -108,14 +157,16 @@ bool Import::Append(bool sync) {
 int Import::RollBack(std::string_view why) {
   Disk& disk = *command_.disk;
   DiskError error;
-  if (created_) {
-    error = disk.Remove(command_.name);
+  // A file that lost its name is cut back where it now is: a file of the
+  // name is another's and stays.
+  if (created_ && file_->StillNamed()) {
+    error = disk.RemoveExactly(file_->SpeltName());
     if (!error && !recorded_) error = disk.SyncDirectory();
-  } else if (recorded_) {
+  } else if (recorded_ || created_) {
     error = file_->Truncate(start_);
     if (!error) error = file_->Sync();
   }
-  if (!error && recorded_) error = RemoveRollbackRecord(disk, command_.name);
+  if (!error && recorded_) error = RemoveOwnRollbackRecord(disk, *file_, record_);
   if (error) {
     Say(Meaning(error) + " da importen skulle rulles tilbage; det sker, næste gang filen åbnes");
   } else {
@@ -123,6 +174,12 @@ int Import::RollBack(std::string_view why) {
   }
   Say(why);
   return 1;
+}
+
+bool Import::StillNamed() {
+  if (file_->StillNamed()) return true;
+  RollBack(kGone);
+  return false;
 }
 
 int Import::Run(ByteInput& input) {
@@ -172,16 +229,19 @@ int Import::Run(ByteInput& input) {
       return RollBack(RowCount(bad) + " afvist, intet er skrevet");
     }
     if (command_.stop_requested()) return RollBack("import afbrudt, intet tilføjet");
-    if ((recorded_ || !batch_.empty()) && !Append(/*sync=*/true)) return 1;
+    // Removed or replaced while it ran, the file is no one's to see: its
+    // cards do not count as added.
+    if ((recorded_ || !batch_.empty()) && (!StillNamed() || !Append(/*sync=*/true))) return 1;
     if (command_.stop_requested()) return RollBack("import afbrudt, intet tilføjet");
   } catch (const std::bad_alloc&) {
     batch_ = {};
     return RollBack("ikke nok hukommelse, intet tilføjet");
   }
   // Every card is synced: the import is done once its record is gone.
+  if (!StillNamed()) return 1;
   DiskError error;
   if (recorded_) {
-    error = RemoveRollbackRecord(*command_.disk, command_.name);
+    error = RemoveOwnRollbackRecord(*command_.disk, *file_, record_);
     if (!error) recorded_ = false;
   } else if (created_) {
     error = command_.disk->SyncDirectory();

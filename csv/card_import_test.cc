@@ -346,12 +346,167 @@ TEST(CardImport, AnImportLeftHalfDoneIsRolledBackFirst) {
   run.disk.files[kFile] = CardBytes("old", 1);
   std::unique_ptr<DiskFile> killed;
   ASSERT_FALSE(run.disk.Open(kFile, /*writable=*/true, &killed));
-  ASSERT_FALSE(MakeRollbackRecord(run.disk, kFile, *killed, kCardSize));
+  std::string made;
+  ASSERT_FALSE(MakeRollbackRecord(run.disk, *killed, kCardSize, Cards(7, 3), &made));
   ASSERT_FALSE(killed->WriteAt(kCardSize, "half a card", 11));
   run.options.format.header = false;
   EXPECT_EQ(run.Import(Rows(0, 1)), 0);
   EXPECT_EQ(run.disk.Bytes(kFile), CardBytes("old", 1) + Cards(0, 1));
   EXPECT_FALSE(run.disk.Exists(kRecord));
+}
+
+// Removed, replaced or moved away while the import ran: the cards are in
+// a file no one finds under the name, so none is counted as added. The
+// import's file is put back wherever it now is, a file now of the name is
+// left as another's, and the import's record goes.
+TEST(CardImport, AFileThatLostItsNameWhileItRanIsNotReportedDone) {
+  const std::string before = CardBytes("old", 1);
+  const struct {
+    const char* what;
+    bool existed;  // else the import makes the file
+    const char* happens;
+  } cases[] = {
+      {"removed", true, "rm"},
+      {"replaced", true, "replace"},
+      {"moved away", true, "mv"},
+      {"made by the import, then replaced", false, "replace"},
+      {"made by the import, then moved away", false, "mv"},
+  };
+  for (const auto& c : cases) {
+    for (const bool at_the_end : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (at_the_end ? ", after the input" : ", meanwhile"));
+      ImportRun run;
+      if (c.existed) run.disk.files[kFile] = before;
+      run.options.format.header = false;
+      run.options.batch_cards = 1000;
+      Input input(Rows(0, 20000));  // read in several pieces
+      bool done = false;
+      const auto happen = [&] {
+        if (done || !run.disk.Exists(kRecord)) return;  // once the first batch is in
+        done = true;
+        const std::string happens = c.happens;
+        if (happens == "mv") {
+          ASSERT_FALSE(run.disk.Rename(kFile, "moved.dat"));
+        } else {
+          ASSERT_FALSE(run.disk.Remove(kFile));
+        }
+        if (happens == "replace") run.disk.files[kFile] = "another's";
+      };
+      if (at_the_end) {  // when every card is synced
+        run.disk.on_change = [&] {
+          if (run.disk.syncs[kFile] > 0) happen();
+        };
+      } else {
+        input.on_read = happen;
+      }
+      EXPECT_EQ(run.Import(input), 1);
+      run.disk.on_change = nullptr;
+      EXPECT_TRUE(done);
+      EXPECT_EQ(run.said, std::vector<std::string>{"dir/k.dat: kortfilen er slettet eller "
+                                                   "erstattet under importen, intet tilføjet"});
+      const std::string happens = c.happens;
+      EXPECT_EQ(run.disk.Exists(kFile), happens == "replace");
+      if (happens == "replace") {
+        EXPECT_EQ(run.disk.Bytes(kFile), "another's");
+      }
+      if (happens == "mv") {
+        EXPECT_EQ(run.disk.Bytes("moved.dat"), c.existed ? before : "");
+      }
+      EXPECT_FALSE(run.disk.Exists(kRecord));
+      EXPECT_TRUE(run.disk.locks().empty());
+    }
+  }
+}
+
+// kunder.dat and KUNDER.DAT side by side, an import running into the one:
+// every reader and writer of the other leaves its record, and after the
+// import is killed the next program on it puts it back.
+TEST(CardImport, ACaseVariantsProgramLeavesTheRunningImportsRecord) {
+  ImportRun run;
+  run.disk.files["kunder.dat"] = CardBytes("old", 1);
+  run.disk.files["KUNDER.DAT"] = CardBytes("OLD", 2);
+  run.options.format.header = false;
+  run.options.batch_cards = 1000;
+  Input input(Rows(0, 20000));  // read in several pieces
+  int others = 0;
+  input.on_read = [&] {
+    if (!run.disk.Exists("kunder.dat.rollback")) return;
+    ++others;
+    CardFileCommand variant = run.Command();
+    variant.name = "KUNDER.DAT";
+    variant.wait_ms = 0;
+    Output exported;
+    EXPECT_EQ(ExportCards(variant, false, exported), 0);
+    std::string expected = "Navn,Felt2,Felt3,Nummer\r\nOLD,b,c,2\r\n";
+    for (int i = 1; i < others; ++i) expected += "x,b,c,3\r\n";
+    EXPECT_EQ(exported.text, expected);
+    ImportOptions one;
+    one.format.header = false;
+    Input row("x,b,c,3\n");
+    EXPECT_EQ(ImportCards(variant, one, row), 0);
+    EXPECT_TRUE(run.disk.Exists("kunder.dat.rollback"));
+    // A reader of the importer's own file sees the cards as they were.
+    CardFileCommand mine = run.Command();
+    mine.name = "kunder.dat";
+    mine.wait_ms = 0;
+    run.disk.read_only.insert("kunder.dat");
+    std::unique_ptr<DiskFile> reader;
+    ASSERT_FALSE(run.disk.Open("kunder.dat", /*writable=*/false, &reader));
+    uint64_t readable = 0;
+    ASSERT_FALSE(ReadableLength(run.disk, "kunder.dat", *reader, &readable));
+    EXPECT_EQ(readable, kCardSize);
+    run.disk.read_only.clear();
+  };
+  CardFileCommand command = run.Command();
+  command.name = "kunder.dat";
+  EXPECT_EQ(ImportCards(command, run.options, input), 0);
+  EXPECT_GT(others, 0);
+  EXPECT_EQ(run.disk.Bytes("kunder.dat"), CardBytes("old", 1) + Cards(0, 20000));
+  EXPECT_EQ(run.disk.Bytes("KUNDER.DAT").size(), (1 + others) * kCardSize);
+  EXPECT_FALSE(run.disk.Exists("kunder.dat.rollback"));
+  EXPECT_FALSE(run.disk.Exists("KUNDER.DAT.rollback"));
+}
+
+// What stands in the way of the record is told, and nothing is added.
+TEST(CardImport, ARecordInTheWayIsNamed) {
+  const struct {
+    const char* what;
+    EntryKind other;  // under k.dat.rollback, kNone for a record left
+    bool read_only_directory;
+    std::string said;
+  } cases[] = {
+      {"a directory", EntryKind::kDirectory, false,
+       "dir/k.dat: k.dat.rollback er en mappe og ikke importens fil til tilbagerulning; flyt den "
+       "væk, intet tilføjet"},
+      {"a link", EntryKind::kLink, false,
+       "dir/k.dat: k.dat.rollback er et symbolsk link og ikke importens fil til tilbagerulning; "
+       "flyt den væk, intet tilføjet"},
+      {"a named pipe", EntryKind::kPipe, false,
+       "dir/k.dat: k.dat.rollback er et navngivet rør og ikke importens fil til tilbagerulning; "
+       "flyt den væk, intet tilføjet"},
+      {"a left record in a read-only directory", EntryKind::kNone, true,
+       "dir/k.dat: kan ikke rydde op efter en afbrudt import (k.dat.rollback): mappen er "
+       "skrivebeskyttet, intet tilføjet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportRun run;
+    run.disk.files[kFile] = CardBytes("old", 1);
+    if (c.other != EntryKind::kNone) {
+      run.disk.others[kRecord] = c.other;
+    } else {
+      std::unique_ptr<DiskFile> killed;
+      ASSERT_FALSE(run.disk.Open(kFile, /*writable=*/true, &killed));
+      std::string made;
+      ASSERT_FALSE(MakeRollbackRecord(run.disk, *killed, kCardSize, Cards(0, 1), &made));
+      ASSERT_FALSE(killed->WriteAt(kCardSize, Cards(0, 1).data(), kCardSize));
+    }
+    run.disk.read_only_directory = c.read_only_directory;
+    run.options.format.header = false;
+    EXPECT_EQ(run.Import(Rows(5, 1)), 1);
+    EXPECT_EQ(run.said, std::vector<std::string>{c.said});
+    EXPECT_EQ(run.disk.Bytes(kFile), CardBytes("old", 1));
+  }
 }
 
 TEST(CardExport, WritesTheCardsForAReaderOrASpreadsheet) {
@@ -371,7 +526,9 @@ TEST(CardExport, WritesTheCardsForAReaderOrASpreadsheet) {
   std::unique_ptr<DiskFile> importer;
   ASSERT_FALSE(run.disk.Open(kFile, /*writable=*/true, &importer));
   ASSERT_TRUE(importer->Lock(0, 0, /*exclusive=*/true));
-  ASSERT_FALSE(MakeRollbackRecord(run.disk, kFile, *importer, kCardSize));
+  std::string made;  // the import's, of the card "c,d"
+  ASSERT_FALSE(MakeRollbackRecord(run.disk, *importer, kCardSize,
+                                  run.disk.Bytes(kFile).substr(kCardSize), &made));
   Output during;
   EXPECT_EQ(ExportCards(run.Command(), false, during), 1);
   EXPECT_EQ(run.said, std::vector<std::string>{"dir/k.dat: kortfilen er låst af et andet program"});

@@ -96,19 +96,43 @@ std::optional<std::string_view> OptionValue(std::string_view arg, std::string_vi
   return arg.substr(name.size() + 1);
 }
 
-bool ParseWait(std::string_view value, int64_t* ms) {
-  if (value.empty() || value.size() > 7) return false;
-  int64_t seconds = 0;
-  for (const char c : value) {
-    if (c < '0' || c > '9') return false;
-    seconds = seconds * 10 + (c - '0');
+// The seconds of --wait=`value`, or what is wrong with the value.
+bool ParseWait(std::string_view value, int64_t* ms, std::string* wrong) {
+  const std::string given = "--wait=" + std::string(value);
+  if (value.empty()) {
+    *wrong = given + ": intet antal sekunder angivet (fx --wait=10)";
+    return false;
   }
-  if (seconds > kMaxWaitSeconds) return false;
+  if (value.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (value[0] == '-' && value.size() > 1 &&
+        value.substr(1).find_first_not_of("0123456789") == std::string_view::npos) {
+      *wrong = given + ": ventetiden kan ikke være negativ";
+    } else if (value.find_first_of(".,") != std::string_view::npos &&
+               value.find_first_not_of("0123456789.,") == std::string_view::npos) {
+      *wrong = given + ": kun hele sekunder";
+    } else {
+      *wrong = given + ": ikke et antal sekunder; angiv et helt tal fra 0 til " +
+               std::to_string(kMaxWaitSeconds);
+    }
+    return false;
+  }
+  const size_t digits = value.find_first_not_of('0');
+  const std::string_view significant =
+      digits == std::string_view::npos ? std::string_view("0") : value.substr(digits);
+  int64_t seconds = 0;
+  for (const char c : significant.substr(0, 8)) seconds = seconds * 10 + (c - '0');
+  if (significant.size() > 7 || seconds > kMaxWaitSeconds) {
+    *wrong = given + ": for længe; højst " + std::to_string(kMaxWaitSeconds) + " sekunder";
+    return false;
+  }
   *ms = seconds * 1000;
   return true;
 }
 
 struct CommandLine {
+  // What is wrong with an option's value, when that is known: said in
+  // place of the usage text.
+  std::string wrong;
   bool import = false;
   bool excel = false;
   vimo::ImportOptions options;
@@ -121,7 +145,7 @@ bool ParseOptions(const std::vector<std::string_view>& args, char** argv, Comman
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (const auto wait = OptionValue(arg, "--wait")) {
-      if (!ParseWait(*wait, &line.wait_ms)) return false;
+      if (!ParseWait(*wait, &line.wait_ms, &line.wrong)) return false;
     } else if (!line.import && arg == "--excel") {
       line.excel = true;
     } else if (line.import && arg == "--skip-bad") {
@@ -159,6 +183,17 @@ bool OpenDirectory(std::string_view path, std::unique_ptr<vimo::PosixDisk>* disk
   if (const vimo::DiskError error = (*disk)->OpenError()) {
     SayLine(std::string(path) + ": " + std::string(vimo::RunErrorMeaning(error.code())));
     return false;
+  }
+  // A name that is no UTF-8 is in code page 865's own bytes, as a DOS
+  // disk's names come; it is found so, unless a UTF-8 name that reads alike
+  // stands beside it, which would be found first.
+  if (!vimo::IsWellFormedUtf8(base)) {
+    *name = std::string(base);
+    if ((*disk)->KindOf(vimo::Cp865ToUtf8(*name)) != vimo::EntryKind::kNone) {
+      SayLine(std::string(path) + ": en anden fil har samme navn i UTF-8; omdøb en af dem");
+      return false;
+    }
+    return true;
   }
   *name = vimo::FileNameToCp865(base);
   if (vimo::Cp865ToUtf8(*name) != base) {  // the name vimo would give could not reach it
@@ -223,7 +258,11 @@ int main(int argc, char** argv) {
   if (args.empty() || (args[0] != "export" && args[0] != "import")) return BadCommandLine();
   CommandLine line;
   line.import = args[0] == "import";
-  if (!ParseOptions(args, argv, line)) return BadCommandLine();
+  if (!ParseOptions(args, argv, line)) {
+    if (line.wrong.empty()) return BadCommandLine();
+    SayLine(line.wrong);
+    return 2;
+  }
   try {
     return Run(line);
   } catch (const std::bad_alloc&) {

@@ -290,10 +290,30 @@ expect 0 ""
 run import x.dat < <(printf 'a;b,c\n')
 expect 1 "vimo-csv: x.dat: række 1: 2 kolonner, der skal være 4 (hverken komma, semikolon eller tabulator deler den i 4; angiv skilletegnet med --separator)
 vimo-csv: x.dat: 1 række afvist, intet er skrevet"
-for bad in --separator=: --separator= --wait=x --wait=-1 --excel; do
+for bad in --separator=: --separator= --excel; do
   run import $bad x.dat < /dev/null
   expect 2 "$usage"
 done
+# A --wait value that is no whole number of seconds in range is named,
+# with what is wrong with it, in one line.
+while IFS='|' read -r value said; do
+  for command in import export; do
+    run $command "--wait=$value" x.dat < /dev/null
+    expect 2 "vimo-csv: --wait=$value: $said"
+  done
+done << 'END'
+-1|ventetiden kan ikke være negativ
+abc|ikke et antal sekunder; angiv et helt tal fra 0 til 1000000
+1.5|kun hele sekunder
+1,5|kun hele sekunder
+|intet antal sekunder angivet (fx --wait=10)
+1000001|for længe; højst 1000000 sekunder
+99999999999999999999|for længe; højst 1000000 sekunder
+ 5|ikke et antal sekunder; angiv et helt tal fra 0 til 1000000
+END
+run import --wait=0000000000000001000000 --no-header x.dat < /dev/null
+expect 0 ""
+rm x.dat
 [[ ! -e x.dat ]] || fail "a refused import left x.dat"
 cd ..
 
@@ -317,26 +337,118 @@ expect 0 ""
 cd ..
 
 # An import cut short by SIGKILL left its rollback record: the next
-# vimo-csv puts the file back; nothing else leaves a record.
+# vimo-csv puts the file back; nothing else leaves a record. The record of
+# the form before (40 bytes, the device and inode alone) is taken as stale:
+# removed, the file as it is.
 if command -v python3 > /dev/null; then
-  cp kort.dat killed.dat
-  python3 - killed.dat << 'EOF'
-import os, struct, sys
-name = sys.argv[1]
+  # Leaves the record an import into $1 makes whose first cards are $2
+  # cards "Halvt K", appended, in the form $3 (new or earlier).
+  killed_import() {
+    python3 - "$@" << 'EOF'
+import array, fcntl, hashlib, os, struct, sys
+name, cards, form = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def fnv(data):
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+batch = b"".join(bytes([7]) + b"Halvt %d" % k + bytes(87) for k in range(cards))
 st = os.stat(name)
-body = b"VIMOROLL" + struct.pack("<QQQ", st.st_size, st.st_dev, st.st_ino)
-h = 0xCBF29CE484222325
-for b in body:
-    h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-open(name + ".rollback", "wb").write(body + struct.pack("<Q", h))
-open(name, "ab").write(b"\x05Halvt" + bytes(150))
+if form == "earlier":
+    body = b"VIMOROLL" + struct.pack("<QQQ", st.st_size, st.st_dev, st.st_ino)
+else:
+    fd = os.open(name, os.O_RDONLY)
+    gen = array.array("l", [0])
+    try:
+        fcntl.ioctl(fd, 0x80087601, gen)  # FS_IOC_GETVERSION
+        generation = (1 << 32) | (gen[0] & 0xFFFFFFFF)
+    except OSError:
+        generation = 0
+    os.close(fd)
+    digests, h = [], 0
+    for k in range(min(cards, 8)):
+        card = batch[95 * k:95 * k + 95]
+        h = int.from_bytes(hashlib.sha256(struct.pack("<Q", h) + card).digest()[:8], "little")
+        digests.append(h)
+    body = b"VIMORB02" + struct.pack("<QQQQQQ", st.st_size, st.st_dev, st.st_ino, generation,
+                                     95, len(digests))
+    body += b"".join(struct.pack("<Q", d) for d in digests + [0] * (8 - len(digests)))
+open(name + ".rollback", "wb").write(body + struct.pack("<Q", fnv(body)))
+open(name, "ab").write(batch[:95 * cards - 40])
 EOF
+  }
+  cp kort.dat killed.dat
+  killed_import killed.dat 3 new
   run export killed.dat
   expect 0 ""
   cmp -s killed.dat kort.dat || fail "export did not put back killed.dat"
   [[ ! -e killed.dat.rollback ]] || fail "the rollback record was left"
+  cp kort.dat earlier.dat
+  killed_import earlier.dat 3 earlier
+  cp earlier.dat earlier.before
+  run export earlier.dat
+  expect 0 "vimo-csv: earlier.dat: de sidste 55 byte er ikke et helt kort og er ikke med"
+  cmp -s earlier.dat earlier.before || fail "an earlier record cut earlier.dat"
+  [[ ! -e earlier.dat.rollback ]] || fail "the earlier record was left"
+  rm earlier.before
+
+  # Something else than a file under the record's name: readers read it all,
+  # an import says what is wrong and writes nothing, never through a link.
+  mkdir outside
+  for what in dir fifo inside outside dangling; do
+    cp kort.dat odd.dat
+    case $what in
+      dir) mkdir odd.dat.rollback; said="en mappe" ;;
+      fifo) mkfifo odd.dat.rollback; said="et navngivet rør" ;;
+      inside) echo x > other.txt; ln -s other.txt odd.dat.rollback; said="et symbolsk link" ;;
+      outside) ln -s outside/x odd.dat.rollback; said="et symbolsk link" ;;
+      dangling) ln -s nowhere odd.dat.rollback; said="et symbolsk link" ;;
+    esac
+    timeout 5 "$csv" export odd.dat > out 2> err || fail "$what: export: exit code $?"
+    (($(wc -l < out) == $(stat -c %s kort.dat) / 95 + 1)) && [[ ! -s err ]] ||
+      fail "$what: export: $(cat out err)"
+    code=0
+    timeout 5 "$csv" import --no-header odd.dat < <(printf 'Ny,a,b,1\n') > out 2> err || code=$?
+    expect 1 "vimo-csv: odd.dat: odd.dat.rollback er $said og ikke importens fil til tilbagerulning; flyt den væk, intet tilføjet"
+    cmp -s odd.dat kort.dat || fail "$what: the import wrote to odd.dat"
+    [[ ! -e nowhere && ! -e outside/x ]] || fail "$what: a file was made through the link"
+    rm -rf odd.dat.rollback other.txt
+  done
+  rmdir outside
+  rm odd.dat
 fi
-leftover=$(find . -name '*.rollback')
+
+# A card file of a name of 247 to 255 bytes: its record has a name of its
+# own that fits, from a digest of the whole name.
+long=$(printf 'k%.0s' {1..251}).dat
+printf 'Navn,Felt2,Felt3,Nummer\r\nLang,a,b,1\r\n' > long.csv
+run import "$long" < long.csv
+expect 0 ""
+run import "$long" < long.csv
+expect 0 ""
+[[ $(stat -c %s "$long") == 190 ]] || fail "the long name: $(stat -c %s "$long") bytes"
+rm "$long"
+
+# A record an import left in a directory this user may not write: export
+# puts the cards back; an import says the record cannot be removed.
+if command -v python3 > /dev/null && command -v setpriv > /dev/null && [[ $(id -u) == 0 ]]; then
+  mkdir readonly
+  cp kort.dat readonly/k.dat
+  (cd readonly && killed_import k.dat 2 new)
+  chmod 666 readonly/k.dat
+  chmod 755 . readonly
+  as_nobody() { (cd readonly && setpriv --reuid=65534 --regid=65534 --clear-groups -- "$csv" "$@"); }
+  code=0
+  as_nobody export k.dat > out 2> err || code=$?
+  expect 0 ""
+  cmp -s readonly/k.dat kort.dat || fail "a read-only directory: export did not put back k.dat"
+  code=0
+  as_nobody import --no-header k.dat < <(printf 'Ny,a,b,1\n') > out 2> err || code=$?
+  expect 1 "vimo-csv: k.dat: kan ikke rydde op efter en afbrudt import (k.dat.rollback): mappen er skrivebeskyttet, intet tilføjet"
+  cmp -s readonly/k.dat kort.dat || fail "a read-only directory: the import wrote"
+  rm -r readonly
+fi
+leftover=$(find . -name '*.rollback' -o -name 'vimo-rollback-*')
 [[ -z $leftover ]] || fail "rollback records left behind: $leftover"
 
 echo "vimo-csv command: all checks passed"

@@ -56,4 +56,24 @@ std::string FileNameToCp865(std::string_view utf8) {
   return name;
 }
 
+bool IsWellFormedUtf8(std::string_view bytes) {
+  std::string again;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t start = i;
+    const char32_t c = cp865_internal::DecodeUtf8(bytes.data(), bytes.size(), i);
+    again.clear();
+    AppendUtf8(c, again);
+    if (bytes.substr(start, i - start) != again) return false;  // U+FFFD for a bad byte
+  }
+  return true;
+}
+
+std::string SpeltNameToCp865(std::string_view spelt) {
+  return IsWellFormedUtf8(spelt) ? FileNameToCp865(spelt) : std::string(spelt);
+}
+
+std::string SpeltNameToUtf8(std::string_view spelt) {
+  return IsWellFormedUtf8(spelt) ? std::string(spelt) : Cp865ToUtf8(spelt);
+}
+
 }  // namespace vimo

@@ -52,6 +52,17 @@ std::string Utf8ToCp865(std::string_view utf8);
 // well-formed UTF-8, each become "?".
 std::string FileNameToCp865(std::string_view utf8);
 
+// Whether `bytes` are well-formed UTF-8.
+bool IsWellFormedUtf8(std::string_view bytes);
+
+// A name as the file system spells it, in code page 865: a UTF-8 name as
+// FileNameToCp865 gives it; a name that is no UTF-8 is taken for code page
+// 865 bytes already, as a DOS disk's names come when unpacked on Linux.
+std::string SpeltNameToCp865(std::string_view spelt);
+// The same name in UTF-8, for a message: a UTF-8 name as it is, else the
+// glyphs of its code page 865 bytes.
+std::string SpeltNameToUtf8(std::string_view spelt);
+
 namespace cp865_internal {
 
 // Decodes one UTF-8 sequence at `s[i]`; advances `i`. A byte that does not

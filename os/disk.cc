@@ -10,6 +10,12 @@ void RunError(DiskError error, std::string_view operation, std::string_view file
   RunError(error.code(), operation, file);
 }
 
+std::vector<Disk::Entry> Disk::Entries() {
+  std::vector<Entry> entries;
+  for (std::string& name : List()) entries.push_back({std::move(name), false});
+  return entries;
+}
+
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;

@@ -42,6 +42,10 @@ class [[nodiscard]] DiskError {
 // Ends the run with the report of `error`, which must be a failure.
 [[noreturn]] void RunError(DiskError error, std::string_view operation, std::string_view file = {});
 
+// What stands under a name in the directory, looked at without following a
+// symbolic link.
+enum class EntryKind { kNone, kRegular, kDirectory, kLink, kPipe, kOther };
+
 class DiskFile {
  public:
   virtual ~DiskFile() = default;
@@ -81,6 +85,12 @@ class DiskFile {
   // under the lock (a FUSE client such as GlusterFS's does for a second or
   // more); on a local disk this does nothing.
   virtual DiskError Refresh() = 0;
+  // The inode's generation (FS_IOC_GETVERSION), where the file system keeps
+  // one: ext4, XFS and btrfs give an inode a new one each time it is reused
+  // for a new file, tmpfs keeps none. False where there is none.
+  virtual bool Generation(uint32_t* generation) = 0;
+  // The name the file was opened under, as the file system spells it.
+  virtual std::string SpeltName() const = 0;
 };
 
 class Disk {
@@ -110,11 +120,44 @@ class Disk {
   // The names of the regular files, in name order.
   virtual std::vector<std::string> List() = 0;
   // The name under which `name` stands on the disk: `name` itself when a
-  // file has exactly that name; else the first in byte order of the files
-  // whose names equal it regardless of the case of letters (ASCII and the
-  // code page 865 letters with two cases); else `name`. Open, Create,
-  // Remove and Rename resolve their names through it.
+  // file has exactly that name (on the real disk: spelt in UTF-8, or else
+  // in code page 865's own bytes); else the first in byte order of the
+  // files whose names equal it regardless of the case of letters (ASCII and
+  // the code page 865 letters with two cases; on the real disk UTF-8 names
+  // before the others); else `name`. Open, Create, Remove and Rename
+  // resolve their names through it.
   virtual std::string NameOnDisk(std::string_view name) = 0;
+  // The name of `name` as the file system spells it: of the entry that
+  // NameOnDisk finds, else the spelling a new file gets (see PosixDisk).
+  virtual std::string SpellingOnDisk(std::string_view name) = 0;
+  // The regular files as List gives them, each with whether its name is
+  // spelt in code page 865's own bytes (no UTF-8: as a DOS disk's names come
+  // when unpacked), so that two of the same name can be told apart.
+  struct Entry {
+    std::string name;
+    bool own_bytes = false;
+  };
+  virtual std::vector<Entry> Entries();
+
+  // Names as the file system spells them, taken exactly: no other case, no
+  // other spelling. For files that belong beside another, named after its
+  // SpeltName (an import's rollback record).
+  //
+  // What stands under the name, a link not followed.
+  virtual EntryKind KindOf(std::string_view spelt) = 0;
+  // Opens the regular file of the name, for writing too when `writable`.
+  // With `follow_links` a link is followed as Open follows it; without, a
+  // link, like anything but a regular file, is refused (kFileAccessDenied).
+  virtual DiskError OpenExactly(std::string_view spelt, bool writable, bool follow_links,
+                                std::unique_ptr<DiskFile>* file) = 0;
+  // Creates a new, empty regular file of the name for reading and writing,
+  // never through a link and never over anything of the name: then
+  // `*exists` is true and the error kFileAccessDenied.
+  virtual DiskError CreateExactly(std::string_view spelt, std::unique_ptr<DiskFile>* file,
+                                  bool* exists) = 0;
+  // Removes the entry of the name (a link itself, never what it leads to).
+  virtual DiskError RemoveExactly(std::string_view spelt) = 0;
+
   // Makes the directory's entries durable: a file created, renamed or
   // removed before it survives a power cut (fsync of the directory, opened
   // O_RDONLY | O_DIRECTORY; the O_PATH descriptor cannot be synced).

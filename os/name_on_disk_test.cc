@@ -170,6 +170,68 @@ TEST(NameOnDisk, PosixDiskTakesOnlyRegularFilesItCanName) {
   EXPECT_EQ(disk.NameOnDisk("a/b"), "a/b");
 }
 
+// A name in code page 865's own bytes, as unzip -O CP865 leaves a DOS
+// archive's: found as the typed name's spelling in those bytes after its
+// UTF-8 spelling and before the case variants, listed as those bytes show,
+// and kept: no UTF-8 twin is ever made of it.
+TEST(NameOnDisk, PosixDiskFindsANameInCodePage865sOwnBytes) {
+  const std::string own =
+      "K\x9D"
+      "BER.DAT";                  // KØBER.DAT in code page 865
+  const std::string typed = own;  // what typing KØBER.DAT gives
+  for (const bool twin : {false, true}) {
+    SCOPED_TRACE(twin ? "beside a UTF-8 KØBER.DAT" : "alone");
+    const ScratchDirectory dir;
+    ScratchDirectory::Put(own, "own");
+    if (twin) ScratchDirectory::Put("KØBER.DAT", "utf8");
+    ScratchDirectory::Put("køber.dat.bak", "");
+    PosixDisk disk;
+    const std::string expected = twin ? "utf8" : "own";
+    for (const std::string& name : {typed, Utf8ToCp865("køber.dat"), Utf8ToCp865("Køber.Dat")}) {
+      SCOPED_TRACE(Cp865ToUtf8(name));
+      EXPECT_EQ(disk.SpellingOnDisk(name), twin ? "KØBER.DAT" : own);
+      std::unique_ptr<DiskFile> file;
+      ASSERT_FALSE(disk.Open(name, /*writable=*/true, &file));
+      char bytes[8];
+      size_t got = 0;
+      ASSERT_FALSE(file->ReadAt(0, bytes, sizeof bytes, &got));
+      EXPECT_EQ(std::string(bytes, got), expected);
+      EXPECT_EQ(file->SpeltName(), twin ? "KØBER.DAT" : own);
+    }
+    std::vector<Disk::Entry> entries = disk.Entries();
+    ASSERT_EQ(entries.size(), twin ? 3u : 2u);
+    EXPECT_EQ(entries[0].name, own);         // decoded: Ø is 0x9D either way
+    EXPECT_EQ(entries[0].own_bytes, !twin);  // UTF-8 first
+    if (twin) {
+      EXPECT_EQ(entries[1].name, own);
+      EXPECT_TRUE(entries[1].own_bytes);
+    }
+    EXPECT_EQ(disk.List().front(), own);
+  }
+  // Alone, it keeps its name whatever is done to it.
+  const ScratchDirectory dir;
+  ScratchDirectory::Put(own, "own");
+  PosixDisk disk;
+  std::unique_ptr<DiskFile> file;
+  bool created = true;
+  ASSERT_FALSE(disk.OpenOrCreate(Utf8ToCp865("KØBER.dat"), &file, &created));
+  EXPECT_FALSE(created);
+  ASSERT_FALSE(file->WriteAt(3, "+", 1));
+  ASSERT_FALSE(disk.Create(typed, &file));
+  std::string draft;
+  ASSERT_FALSE(disk.CreateTemporary("draft", &draft, &file));
+  ASSERT_FALSE(file->WriteAt(0, "new", 3));
+  ASSERT_FALSE(disk.Rename(draft, Utf8ToCp865("køber.dat")));
+  ASSERT_FALSE(file->Close());
+  std::set<std::string> names;
+  for (const Disk::Entry& entry : disk.Entries()) names.insert(entry.name);
+  EXPECT_EQ(names, std::set<std::string>{own});
+  EXPECT_EQ(disk.KindOf(own), EntryKind::kRegular);
+  EXPECT_EQ(disk.KindOf("KØBER.DAT"), EntryKind::kNone);
+  ASSERT_FALSE(disk.Remove(Utf8ToCp865("køber.dat")));
+  EXPECT_EQ(disk.KindOf(own), EntryKind::kNone);
+}
+
 // A disk made for another directory (a card file path of vimo-csv's
 // command line) finds its names regardless of case there, not here.
 TEST(NameOnDisk, ADiskOfAnotherDirectoryLooksThere) {

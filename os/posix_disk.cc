@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -81,29 +83,45 @@ void ForEachEntry(int dir_fd, Each each) {
   ::closedir(dir);
 }
 
-// The entry of the directory `dir_fd` that stands for `utf8_name` (see
-// Disk::NameOnDisk). Letters are compared in code page 865, so only names
-// that code page 865 spells are taken as case variants, and only regular
-// files (or links to them beneath the directory); an entry of exactly the
-// name is taken whatever it is.
-std::string CaseVariantIn(int dir_fd, const std::string& utf8_name) {
+// Whether the directory `dir_fd` has an entry of exactly `spelt`, whatever
+// it is.
+bool HasEntry(int dir_fd, const std::string& spelt) {
   struct stat st;
-  if (::fstatat(dir_fd, utf8_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
-    return utf8_name;
-  const std::string name = FileNameToCp865(utf8_name);
-  if (Cp865ToUtf8(name) != utf8_name) return utf8_name;
-  std::optional<std::string> best;  // code page 865
-  std::string best_entry;
+  return ::fstatat(dir_fd, spelt.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+// The entry of the directory `dir_fd` that stands for `name` (code page 865;
+// see Disk::NameOnDisk), as the file system spells it. An entry of exactly
+// the name is taken whatever it is: its UTF-8 spelling first, then, for a
+// name that is no UTF-8 in its own bytes, those bytes. Else a case variant,
+// a regular file (or a link to one beneath the directory): letters are
+// compared in code page 865, a UTF-8 entry only when code page 865 spells
+// all of it, an entry that is no UTF-8 as the code page 865 bytes it is;
+// UTF-8 entries come first. Else the UTF-8 spelling, for a new file.
+std::string SpellingIn(int dir_fd, std::string_view name) {
+  std::string utf8 = Cp865ToUtf8(name);
+  if (HasEntry(dir_fd, utf8)) return utf8;
+  const std::string own(name);
+  if (!IsWellFormedUtf8(own) && HasEntry(dir_fd, own)) return own;
+  struct Best {
+    std::optional<std::string> candidate;  // code page 865
+    std::string entry;
+  } best_utf8, best_own;
   ForEachEntry(dir_fd, [&](const char* entry) {
-    std::string candidate = FileNameToCp865(entry);
-    if (!SameNameIgnoringCase(candidate, name) || (best && *best <= candidate) ||
-        Cp865ToUtf8(candidate) != entry)
+    const bool is_utf8 = IsWellFormedUtf8(entry);
+    std::string candidate = is_utf8 ? FileNameToCp865(entry) : std::string(entry);
+    Best& best = is_utf8 ? best_utf8 : best_own;
+    if (!SameNameIgnoringCase(candidate, name) || (best.candidate && *best.candidate <= candidate))
       return;
+    if (is_utf8 && Cp865ToUtf8(candidate) != entry) return;
+    struct stat st;
     if (!StatBeneath(dir_fd, entry, &st) || !S_ISREG(st.st_mode)) return;
-    best = std::move(candidate);
-    best_entry = entry;
+    best.candidate = std::move(candidate);
+    best.entry = entry;
   });
-  return best ? best_entry : utf8_name;
+  if (best_utf8.candidate) return best_utf8.entry;
+  if (best_own.candidate) return best_own.entry;
+  return utf8;
 }
 
 // The temporary files of this run, for RemoveTemporariesAtSignal: a slot is
@@ -286,6 +304,16 @@ class PosixFile : public DiskFile {
     return {};
   }
 
+  bool Generation(uint32_t* generation) override {
+    // The kernel writes an int; a long holds it whichever width it writes.
+    long value = 0;
+    if (::ioctl(fd_, FS_IOC_GETVERSION, &value) != 0) return false;
+    *generation = static_cast<uint32_t>(value);
+    return true;
+  }
+
+  std::string SpeltName() const override { return path_; }
+
   int fd() const { return fd_; }
 
   // Without waiting: false when another holds a lock on the file, or when
@@ -295,7 +323,7 @@ class PosixFile : public DiskFile {
  private:
   int fd_;
   int dir_fd_;
-  std::string path_;  // UTF-8, relative to dir_fd_
+  std::string path_;  // as the file system spells it, relative to dir_fd_
   bool cached_;
 };
 
@@ -316,10 +344,10 @@ PosixDisk::~PosixDisk() {
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
-DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file,
+DiskError PosixDisk::OpenWith(const std::string& spelt, int flags, std::unique_ptr<DiskFile>* file,
                               bool* exists) {
-  if (!IsPlainFileName(name)) return kPathNotFound;
-  std::string path = Cp865ToUtf8(name);
+  if (!IsPlainFileName(spelt)) return kPathNotFound;
+  std::string path = spelt;
   for (int attempt = 0;; ++attempt) {
     // Opened without blocking, so that a named pipe or a device under the
     // name cannot hang the program: only a regular file is taken.
@@ -354,18 +382,22 @@ DiskError PosixDisk::OpenWith(std::string_view name, int flags, std::unique_ptr<
 }
 
 DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
-  return OpenWith(NameOnDisk(name), writable ? O_RDWR : O_RDONLY, file);
+  if (!IsPlainFileName(name)) return kPathNotFound;
+  return OpenWith(SpellingOnDisk(name), writable ? O_RDWR : O_RDONLY, file);
 }
 
 DiskError PosixDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
-  return OpenWith(NameOnDisk(name), O_RDWR | O_CREAT | O_TRUNC, file);
+  if (!IsPlainFileName(name)) return kPathNotFound;
+  return OpenWith(SpellingOnDisk(name), O_RDWR | O_CREAT | O_TRUNC, file);
 }
 
 DiskError PosixDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
                                   bool* created) {
+  *created = false;
+  if (!IsPlainFileName(name)) return kPathNotFound;
   // A file removed between the two opens is created again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string on_disk = NameOnDisk(name);
+    const std::string on_disk = SpellingOnDisk(name);
     bool exists = false;
     const DiskError error = OpenWith(on_disk, O_RDWR | O_CREAT | O_EXCL, file, &exists);
     *created = !error;
@@ -380,17 +412,52 @@ DiskError PosixDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFil
 // removed or renamed, never what it leads to.
 DiskError PosixDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  const std::string path = Cp865ToUtf8(NameOnDisk(name));
-  if (::unlinkat(dir_fd_, path.c_str(), 0) != 0) return RunErrorFromErrno(errno, kFileAccessDenied);
-  ForgetTemporary(dir_fd_, path);
-  return {};
+  return RemoveExactly(SpellingOnDisk(name));
 }
 
 DiskError PosixDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
-  const std::string path = Cp865ToUtf8(NameOnDisk(from));
-  if (::renameat(dir_fd_, path.c_str(), dir_fd_, Cp865ToUtf8(NameOnDisk(to)).c_str()) != 0)
+  const std::string path = SpellingOnDisk(from);
+  if (::renameat(dir_fd_, path.c_str(), dir_fd_, SpellingOnDisk(to).c_str()) != 0)
     return RunErrorFromErrno(errno, kFileAccessDenied);
+  ForgetTemporary(dir_fd_, path);
+  return {};
+}
+
+EntryKind PosixDisk::KindOf(std::string_view spelt) {
+  if (!IsPlainFileName(spelt)) return EntryKind::kNone;
+  struct stat st;
+  if (::fstatat(dir_fd_, std::string(spelt).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT || errno == ENAMETOOLONG ? EntryKind::kNone : EntryKind::kOther;
+  if (S_ISREG(st.st_mode)) return EntryKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(st.st_mode)) return EntryKind::kLink;
+  if (S_ISFIFO(st.st_mode)) return EntryKind::kPipe;
+  return EntryKind::kOther;
+}
+
+DiskError PosixDisk::OpenExactly(std::string_view spelt, bool writable, bool follow_links,
+                                 std::unique_ptr<DiskFile>* file) {
+  const DiskError error = OpenWith(
+      std::string(spelt), (writable ? O_RDWR : O_RDONLY) | (follow_links ? 0 : O_NOFOLLOW), file);
+  // A link not followed is refused like anything else that is no file.
+  if (error == kPathNotFound && !follow_links && KindOf(spelt) == EntryKind::kLink)
+    return kFileAccessDenied;
+  return error;
+}
+
+DiskError PosixDisk::CreateExactly(std::string_view spelt, std::unique_ptr<DiskFile>* file,
+                                   bool* exists) {
+  *exists = false;
+  const DiskError error =
+      OpenWith(std::string(spelt), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, file, exists);
+  return *exists ? kFileAccessDenied : error;
+}
+
+DiskError PosixDisk::RemoveExactly(std::string_view spelt) {
+  if (!IsPlainFileName(spelt)) return kPathNotFound;
+  const std::string path(spelt);
+  if (::unlinkat(dir_fd_, path.c_str(), 0) != 0) return RunErrorFromErrno(errno, kFileAccessDenied);
   ForgetTemporary(dir_fd_, path);
   return {};
 }
@@ -464,7 +531,7 @@ DiskError PosixDisk::MoveToTrash(std::string_view name, DiskFile& file, bool* ke
   *kept = false;
   auto* posix_file = dynamic_cast<PosixFile*>(&file);
   if (!IsPlainFileName(name) || posix_file == nullptr) return {};
-  switch (trash_.Move(dir_fd_, Cp865ToUtf8(NameOnDisk(name)), posix_file->fd())) {
+  switch (trash_.Move(dir_fd_, SpellingOnDisk(name), posix_file->fd())) {
     case TrashMove::kKept: *kept = true; return {};
     case TrashMove::kNotKept: return {};
     case TrashMove::kUnsynced: *kept = true; return kDiskWriteError;
@@ -475,7 +542,7 @@ DiskError PosixDisk::MoveToTrash(std::string_view name, DiskFile& file, bool* ke
 bool PosixDisk::CopyToTrash(std::string_view name, DiskFile& file) {
   auto* posix_file = dynamic_cast<PosixFile*>(&file);
   if (!IsPlainFileName(name) || posix_file == nullptr) return false;
-  return trash_.Copy(dir_fd_, Cp865ToUtf8(NameOnDisk(name)), posix_file->fd());
+  return trash_.Copy(dir_fd_, SpellingOnDisk(name), posix_file->fd());
 }
 
 void PosixDisk::ResolveWithoutOpenat2(bool without) { have_openat2 = !without; }
@@ -485,22 +552,34 @@ void PosixDisk::RemoveTemporariesAtSignal() {
     if (slot.used) ::unlinkat(slot.dir_fd, slot.path, 0);
 }
 
-std::vector<std::string> PosixDisk::List() {
-  std::vector<std::string> names;
+std::vector<Disk::Entry> PosixDisk::Entries() {
+  std::vector<Entry> entries;
   ForEachEntry(dir_fd_, [&](const char* entry) {
     struct stat st;
     if (StatBeneath(dir_fd_, entry, &st) && S_ISREG(st.st_mode))
-      names.push_back(FileNameToCp865(entry));
+      entries.push_back({SpeltNameToCp865(entry), !IsWellFormedUtf8(entry)});
   });
-  std::sort(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.name != b.name ? a.name < b.name : a.own_bytes < b.own_bytes;
+  });
+  return entries;
+}
+
+std::vector<std::string> PosixDisk::List() {
+  std::vector<std::string> names;
+  for (Entry& entry : Entries()) names.push_back(std::move(entry.name));
   return names;
+}
+
+std::string PosixDisk::SpellingOnDisk(std::string_view name) {
+  if (!IsPlainFileName(name)) return Cp865ToUtf8(name);
+  return SpellingIn(dir_fd_, name);
 }
 
 std::string PosixDisk::NameOnDisk(std::string_view name) {
   if (!IsPlainFileName(name)) return std::string(name);
-  const std::string path = Cp865ToUtf8(name);
-  const std::string found = CaseVariantIn(dir_fd_, path);
-  return found == path ? std::string(name) : FileNameToCp865(found);
+  const std::string spelt = SpellingOnDisk(name);
+  return spelt == Cp865ToUtf8(name) ? std::string(name) : SpeltNameToCp865(spelt);
 }
 
 }  // namespace vimo

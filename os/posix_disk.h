@@ -9,6 +9,10 @@ namespace vimo {
 
 // Names go to the file system as UTF-8 and come back as code page 865; a
 // directory entry with a character that code page 865 lacks shows it as "?".
+// A name that is no UTF-8 is taken for code page 865 in its own bytes, as a
+// DOS disk's names come when unpacked on Linux: it is found as the spelling
+// of a typed name in those bytes (after the UTF-8 spelling), keeps its name,
+// and is listed as those bytes show.
 // Every name is taken relative to the directory that was current when the
 // disk was made, held open, so a later change of directory changes nothing,
 // and is resolved beneath it: a symbolic link that stays in the directory
@@ -40,7 +44,15 @@ class PosixDisk : public Disk {
                             std::unique_ptr<DiskFile>* file) override;
   void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
+  std::vector<Entry> Entries() override;
   std::string NameOnDisk(std::string_view name) override;
+  std::string SpellingOnDisk(std::string_view name) override;
+  EntryKind KindOf(std::string_view spelt) override;
+  DiskError OpenExactly(std::string_view spelt, bool writable, bool follow_links,
+                        std::unique_ptr<DiskFile>* file) override;
+  DiskError CreateExactly(std::string_view spelt, std::unique_ptr<DiskFile>* file,
+                          bool* exists) override;
+  DiskError RemoveExactly(std::string_view spelt) override;
   DiskError SyncDirectory() override;
   // From the mount table's line of the directory's file system.
   std::string SharingProblem() override;
@@ -56,7 +68,8 @@ class PosixDisk : public Disk {
 
  private:
   // `*exists`, when given, tells whether O_EXCL found the name taken.
-  DiskError OpenWith(std::string_view name, int flags, std::unique_ptr<DiskFile>* file,
+  // Opens `spelt`, as the file system spells it.
+  DiskError OpenWith(const std::string& spelt, int flags, std::unique_ptr<DiskFile>* file,
                      bool* exists = nullptr);
 
   int dir_fd_;

@@ -213,6 +213,86 @@ TEST_F(PosixDiskTest, LocksWithoutWaitingSyncsAndIdentity) {
   EXPECT_EQ(still_inode, inode);
 }
 
+// Exact names: the bytes given, never another case, never through a link
+// unless asked; a file is created only where nothing has the name.
+TEST_F(PosixDiskTest, ExactNamesAreNeverAnotherCaseOrALink) {
+  Put("work/k.dat", "kort");
+  Put("outside/secret", "outside");
+  ::mkdir(Path("work/dir").c_str(), 0755);
+  ASSERT_EQ(::mkfifo(Path("work/fifo").c_str(), 0644), 0);
+  Link("in", "k.dat");
+  Link("out", "../outside/secret");
+  Link("dangling", "nowhere");
+  const struct {
+    const char* name;
+    EntryKind kind;
+  } kinds[] = {{"k.dat", EntryKind::kRegular}, {"K.DAT", EntryKind::kNone},
+               {"dir", EntryKind::kDirectory}, {"fifo", EntryKind::kPipe},
+               {"in", EntryKind::kLink},       {"dangling", EntryKind::kLink},
+               {"none", EntryKind::kNone}};
+  for (const auto& k : kinds) EXPECT_EQ(disk_->KindOf(k.name), k.kind) << k.name;
+
+  std::unique_ptr<DiskFile> file;
+  EXPECT_EQ(disk_->OpenExactly("K.DAT", false, false, &file), kFileNotFound);
+  for (const char* name : {"dir", "fifo", "in", "out", "dangling"}) {
+    EXPECT_EQ(disk_->OpenExactly(name, /*writable=*/false, /*follow_links=*/false, &file),
+              kFileAccessDenied)
+        << name;
+  }
+  ASSERT_FALSE(disk_->OpenExactly("in", /*writable=*/true, /*follow_links=*/true, &file));
+  EXPECT_EQ(file->SpeltName(), "in");
+  EXPECT_EQ(disk_->OpenExactly("out", false, /*follow_links=*/true, &file), kPathNotFound);
+  ASSERT_FALSE(disk_->OpenExactly("k.dat", /*writable=*/true, false, &file));
+  EXPECT_EQ(file->SpeltName(), "k.dat");
+
+  bool exists = false;
+  for (const char* name : {"k.dat", "dir", "fifo", "in", "out", "dangling"}) {
+    EXPECT_EQ(disk_->CreateExactly(name, &file, &exists), kFileAccessDenied) << name;
+    EXPECT_TRUE(exists) << name;
+  }
+  EXPECT_FALSE(Exists("work/nowhere"));
+  EXPECT_EQ(Read("work/k.dat"), "kort");
+  EXPECT_EQ(Read("outside/secret"), "outside");
+  ASSERT_FALSE(disk_->CreateExactly("K.DAT", &file, &exists));
+  EXPECT_FALSE(exists);
+  EXPECT_TRUE(Exists("work/K.DAT"));
+  EXPECT_EQ(Read("work/k.dat"), "kort");
+
+  EXPECT_EQ(disk_->RemoveExactly("Dangling"), kFileNotFound);
+  ASSERT_FALSE(disk_->RemoveExactly("out"));
+  EXPECT_FALSE(Exists("work/out"));
+  EXPECT_EQ(Read("outside/secret"), "outside");
+  EXPECT_EQ(disk_->RemoveExactly("dir"), kFileAccessDenied);
+}
+
+// On a file system that keeps inode generations (ext4 here), a file made in
+// the inode of a removed one has another generation.
+TEST_F(PosixDiskTest, TheGenerationTellsAReusedInodeApart) {
+  Put("work/k.dat", "old");
+  std::unique_ptr<DiskFile> file;
+  ASSERT_FALSE(disk_->Open("k.dat", /*writable=*/false, &file));
+  uint32_t generation = 0;
+  if (!file->Generation(&generation)) GTEST_SKIP() << "no inode generations on this file system";
+  bool reused = false;
+  for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+    uint64_t device = 0, inode = 0;
+    ASSERT_FALSE(file->Identity(&device, &inode));
+    ASSERT_TRUE(file->Generation(&generation));
+    file.reset();
+    ASSERT_FALSE(disk_->Remove("k.dat"));
+    Put("work/k.dat", "new");
+    ASSERT_FALSE(disk_->Open("k.dat", /*writable=*/false, &file));
+    uint64_t new_device = 0, new_inode = 0;
+    uint32_t new_generation = 0;
+    ASSERT_FALSE(file->Identity(&new_device, &new_inode));
+    ASSERT_TRUE(file->Generation(&new_generation));
+    if (new_inode != inode) continue;
+    reused = true;
+    EXPECT_NE(new_generation, generation);
+  }
+  if (!reused) GTEST_SKIP() << "the file system gave no inode again";
+}
+
 TEST_F(PosixDiskTest, OpenOrCreateKeepsAnExistingFile) {
   std::unique_ptr<DiskFile> file;
   bool created = false;

@@ -45,6 +45,7 @@ RecordFile::~RecordFile() = default;
 DiskError RecordFile::OpenWith(Mode mode, int record_size) {
   file_.reset();
   buffer_size_ = 0;
+  trouble_ = {};
   emptied_ = Emptied::kNothing;
   if (!directory_.disk || !directory_.lock_waiter) return kInvalidFileHandle;  // never bound
   Disk& disk = *directory_.disk;
@@ -90,7 +91,7 @@ DiskError RecordFile::CreateEmpty(Disk& disk, std::unique_ptr<DiskFile>* file) {
   if (const DiskError error = disk.OpenOrCreate(name_, file, &created)) return error;
   const RangeLock lock(**file, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
   DiskError error = (*file)->Refresh();
-  if (!error) error = RollBackInterruptedImport(disk, name_, **file);
+  if (!error) error = RollBackInterruptedImport(disk, name_, **file, &trouble_);
   uint64_t size = 0;
   if (!error) error = (*file)->Size(&size);
   if (!error && size > 0)
@@ -287,6 +288,11 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
   if (n < 0) Fail(kDiskReadError, "søgning i");
   const auto length = static_cast<size_t>(record_size_);
   const uint64_t at = static_cast<uint64_t>(n) * length;
+  if (RollbackRecordStands(*directory_.disk, *file_)) {
+    // Dealt with under the whole-file write lock only, never beside another.
+    const RangeLock whole(*file_, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
+    RollBackImport();
+  }
   const RangeLock lock(*file_, at, length, /*exclusive=*/true, *directory_.lock_waiter);
   if (!file_->StillNamed()) {
     buffer_size_ = 0;
@@ -323,6 +329,24 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
 void RecordFile::AwaitWholeFileLock(bool exclusive) {
   RequireOpen("låsning af");
   const RangeLock lock(*file_, 0, 0, exclusive, *directory_.lock_waiter);
+}
+
+RollbackTrouble RecordFile::ClearForWriting() {
+  RequireOpen("låsning af");
+  Disk& disk = *directory_.disk;
+  if (!RollbackRecordStands(disk, *file_)) return {};
+  const RangeLock lock(*file_, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
+  buffer_size_ = 0;
+  RollbackTrouble trouble;
+  if (const DiskError error = RollBackInterruptedImport(disk, name_, *file_, &trouble)) {
+    if (!trouble) trouble = {RollbackTrouble::Kind::kFailed, EntryKind::kNone, {}, error};
+    return trouble;
+  }
+  // What the open counted may have been cut meanwhile.
+  uint64_t now = 0;
+  if (const DiskError error = file_->Size(&now)) Fail(error, "størrelsen af");
+  size_ = std::min(size_, now);
+  return {};
 }
 
 void RecordFile::SyncRecordFile() {

@@ -32,6 +32,7 @@
 #include "os/disk.h"
 #include "os/lock_wait.h"
 #include "os/workers.h"
+#include "records/import_rollback.h"
 
 namespace vimo {
 
@@ -138,6 +139,15 @@ class RecordFile {
   // the whole file could be locked (for writing when `exclusive`), and
   // keeps no lock: a command's test before it asks the user for anything.
   void AwaitWholeFileLock(bool exclusive);
+  // A command's test before it lets the user type what it will write: when
+  // anything stands under the name of the file's rollback record, waits for
+  // the whole-file write lock (as a write waits) and deals with the record
+  // under it (RollBackInterruptedImport). Returns what kept it from doing
+  // so: nothing when the file may be written.
+  RollbackTrouble ClearForWriting();
+  // What stood in the way of the last open or create that failed on the
+  // file's rollback record: nothing when none did.
+  const RollbackTrouble& rollback_trouble() const { return trouble_; }
   // Makes what was written durable (Sync), so that a power cut keeps it.
   void SyncRecordFile();
   // Moves to record `n`, counted from 0.
@@ -167,6 +177,7 @@ class RecordFile {
 
   RecordDirectory directory_;
   std::string name_;
+  RollbackTrouble trouble_;
   std::unique_ptr<DiskFile> file_;
   int record_size_ = 1;
   Emptied emptied_ = Emptied::kNothing;

@@ -256,7 +256,8 @@ TEST(RecordFile, AppendAndReadWaitForAnotherProgramsWrite) {
 // its rollback record made; it still runs while it holds its lock.
 void StartImport(MemoryDisk& disk, OtherProgram& importer) {
   ASSERT_TRUE(importer.file->Lock(0, 0, /*exclusive=*/true));
-  ASSERT_FALSE(MakeRollbackRecord(disk, "k.dat", *importer.file, 3));
+  std::string made;
+  ASSERT_FALSE(MakeRollbackRecord(disk, *importer.file, 3, "bbbcc", &made, 3));
   importer.Write(3, "bbbcc");
 }
 

@@ -34,9 +34,9 @@ void Leave() { ClearWindow(); }
 
 void QuitAtOnce() { EndRun(0); }
 
-void AddToCardFile() { RunCardFileCommand(AddCards, {.before = SeekCardFileEnd}); }
-void FindInCardFile() { RunCardFileCommand(FindAndUpdate); }
-void BrowseCardFile() { RunCardFileCommand(BrowseAndChange); }
+void AddToCardFile() { RunCardFileCommand(AddCards, {.before = SeekCardFileEnd, .writes = true}); }
+void FindInCardFile() { RunCardFileCommand(FindAndUpdate, {.writes = true}); }
+void BrowseCardFile() { RunCardFileCommand(BrowseAndChange, {.writes = true}); }
 void SortCardFile() { RunCardFileCommand(SortedView); }
 
 struct MenuCommand {

@@ -29,9 +29,11 @@ class MemoryFile : public DiskFile {
         id_(disk->FileId(name_)),
         open_files_(std::move(open_files)),
         writable_(writable),
+        generation_(disk->GenerationOf(id_)),
         power_cuts_(disk->power_cuts()) {
     ++*open_files_;
     disk_->open_names().insert(name_);
+    disk_->NoteOpened(id_);
     (void)Seen();  // a caching client takes its copy as it opens the file
   }
   ~MemoryFile() override { Release(); }
@@ -153,7 +155,17 @@ class MemoryFile : public DiskFile {
                 locks.end());
   }
 
-  bool StillNamed() override { return Data() != nullptr; }
+  bool StillNamed() override {
+    return !Dead() && disk_->Exists(name_) && disk_->FileId(name_) == id_;
+  }
+
+  bool Generation(uint32_t* generation) override {
+    if (disk_->no_generations) return false;
+    *generation = generation_;
+    return true;
+  }
+
+  std::string SpeltName() const override { return name_; }
 
   DiskError Refresh() override {
     if (Dead()) return kFileNotFound;
@@ -172,12 +184,13 @@ class MemoryFile : public DiskFile {
     return &*view_;
   }
 
-  // The file's bytes, or null when the name no longer leads to this file.
+  // The file's bytes, wherever they are now: under the name it was opened
+  // under, another it was renamed to, or none (removed while open, it lives
+  // on until its last handle is closed, as a file does). Null after a cut.
   std::string* Data() {
     if (Dead()) return nullptr;
-    auto it = disk_->files.find(name_);
-    if (it == disk_->files.end() || disk_->FileId(name_) != id_) return nullptr;
-    return &it->second;
+    if (StillNamed()) return &disk_->files[name_];
+    return disk_->BytesOf(id_);
   }
 
   bool Conflicts(uint64_t offset, uint64_t length, bool exclusive) const {
@@ -197,6 +210,7 @@ class MemoryFile : public DiskFile {
     --*open_files_;
     if (Dead()) return;  // the cut let go of everything
     disk_->open_names().erase(disk_->open_names().find(name_));
+    disk_->NoteClosed(id_);
     auto& locks = disk_->locks();
     locks.erase(std::remove_if(locks.begin(), locks.end(),
                                [&](const MemoryDisk::Lock& l) { return l.owner == this; }),
@@ -209,20 +223,68 @@ class MemoryFile : public DiskFile {
   std::shared_ptr<int> open_files_;
   bool writable_;
   std::optional<std::string> view_;  // with client_caches: what this handle saw last
-  int power_cuts_;                   // the disk's count when opened
+  uint32_t generation_;
+  int power_cuts_;  // the disk's count when opened
   bool open_ = true;
 };
 
 }  // namespace
 
 uint64_t MemoryDisk::FileId(const std::string& name) {
-  auto [it, added] = ids_.try_emplace(name, next_id_);
-  if (added) ++next_id_;
-  return it->second;
+  auto [it, added] = ids_.try_emplace(name, 0);
+  if (!added) return it->second;
+  uint64_t id = 0;
+  if (reuse_inodes) {
+    for (const uint64_t freed : freed_ids_) {
+      if (open_ids_.count(freed)) continue;  // still held: not free yet
+      id = freed;
+      break;
+    }
+  }
+  if (id != 0) freed_ids_.erase(id);
+  if (id == 0) id = next_id_++;
+  it->second = id;
+  generations_[id] = next_generation_++;  // new with each file made in it
+  return id;
+}
+
+uint32_t MemoryDisk::GenerationOf(uint64_t file_id) {
+  auto it = generations_.find(file_id);
+  return it == generations_.end() ? 0 : it->second;
+}
+
+std::string* MemoryDisk::BytesOf(uint64_t file_id) {
+  for (const auto& [name, id] : ids_) {
+    if (id != file_id) continue;
+    auto it = files.find(name);
+    if (it != files.end()) return &it->second;
+  }
+  auto orphan = orphans_.find(file_id);
+  return orphan == orphans_.end() ? nullptr : &orphan->second;
+}
+
+void MemoryDisk::NoteClosed(uint64_t file_id) {
+  open_ids_.erase(open_ids_.find(file_id));
+  if (!open_ids_.count(file_id)) orphans_.erase(file_id);
+}
+
+void MemoryDisk::KeepIfOpen(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return;
+  const uint64_t id = FileId(name);
+  if (open_ids_.count(id)) orphans_[id] = it->second;
+}
+
+void MemoryDisk::ForgetId(const std::string& name) {
+  auto it = ids_.find(name);
+  if (it == ids_.end()) return;
+  freed_ids_.insert(it->second);
+  ids_.erase(it);
 }
 
 std::string MemoryDisk::NameOnDisk(std::string_view name) {
-  if (!IsPlainFileName(name) || Exists(std::string(name))) return std::string(name);
+  if (!IsPlainFileName(name) || Exists(std::string(name)) || others.count(std::string(name)))
+    return std::string(name);
   for (const auto& [found, bytes] : files)  // in byte order
     if (SameNameIgnoringCase(found, name)) return found;
   return std::string(name);
@@ -230,7 +292,12 @@ std::string MemoryDisk::NameOnDisk(std::string_view name) {
 
 DiskError MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  const std::string key = NameOnDisk(name);
+  return OpenKey(NameOnDisk(name), writable, file);
+}
+
+DiskError MemoryDisk::OpenKey(const std::string& key, bool writable,
+                              std::unique_ptr<DiskFile>* file) {
+  if (others.count(key)) return kFileAccessDenied;
   if (!Exists(key)) return kFileNotFound;
   if (writable && read_only.count(key)) return kFileAccessDenied;
   *file = std::make_unique<MemoryFile>(this, key, open_files_, writable);
@@ -239,22 +306,48 @@ DiskError MemoryDisk::Open(std::string_view name, bool writable, std::unique_ptr
 
 DiskError MemoryDisk::Create(std::string_view name, std::unique_ptr<DiskFile>* file) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  return CreateExactly(NameOnDisk(name), file);
+  return CreateKey(NameOnDisk(name), file);
 }
 
-DiskError MemoryDisk::CreateExactly(const std::string& key, std::unique_ptr<DiskFile>* file) {
-  if (read_only.count(key)) return kFileAccessDenied;
+DiskError MemoryDisk::CreateKey(const std::string& key, std::unique_ptr<DiskFile>* file) {
+  if (read_only.count(key) || others.count(key)) return kFileAccessDenied;
   if (Exists(key)) {  // emptied in place: a change of its bytes
     NoteTruncation(FileId(key), files[key], 0);
     files[key].clear();
   } else {  // a new file
-    ids_.erase(key);
+    if (read_only_directory) return kFileAccessDenied;
+    ForgetId(key);
     files[key].clear();
     NoteNames({{{key, 0, {}}}});
   }
   *file = std::make_unique<MemoryFile>(this, key, open_files_, /*writable=*/true);
   NoteChange();
   return {};
+}
+
+EntryKind MemoryDisk::KindOf(std::string_view spelt) {
+  const std::string key(spelt);
+  if (auto it = others.find(key); it != others.end()) return it->second;
+  return Exists(key) ? EntryKind::kRegular : EntryKind::kNone;
+}
+
+DiskError MemoryDisk::OpenExactly(std::string_view spelt, bool writable, bool /*follow_links*/,
+                                  std::unique_ptr<DiskFile>* file) {
+  if (!IsPlainFileName(spelt)) return kPathNotFound;
+  return OpenKey(std::string(spelt), writable, file);  // no links here to follow
+}
+
+DiskError MemoryDisk::CreateExactly(std::string_view spelt, std::unique_ptr<DiskFile>* file,
+                                    bool* exists) {
+  *exists = KindOf(spelt) != EntryKind::kNone;
+  if (!IsPlainFileName(spelt)) return kPathNotFound;
+  if (*exists) return kFileAccessDenied;
+  return CreateKey(std::string(spelt), file);
+}
+
+DiskError MemoryDisk::RemoveExactly(std::string_view spelt) {
+  if (!IsPlainFileName(spelt)) return kPathNotFound;
+  return RemoveKey(std::string(spelt));
 }
 
 DiskError MemoryDisk::OpenOrCreate(std::string_view name, std::unique_ptr<DiskFile>* file,
@@ -274,27 +367,40 @@ MemoryDisk::NameChange::Entry MemoryDisk::LosesName(const std::string& name) {
 
 DiskError MemoryDisk::Remove(std::string_view name) {
   if (!IsPlainFileName(name)) return kPathNotFound;
-  const std::string key = NameOnDisk(name);
+  return RemoveKey(NameOnDisk(name));
+}
+
+DiskError MemoryDisk::RemoveKey(const std::string& key) {
+  if (auto it = others.find(key); it != others.end()) {
+    if (read_only_directory || it->second == EntryKind::kDirectory) return kFileAccessDenied;
+    others.erase(it);
+    return {};
+  }
   if (!Exists(key)) return kFileNotFound;
+  if (read_only_directory) return kFileAccessDenied;
   NoteNames({{LosesName(key)}});
+  KeepIfOpen(key);
   files.erase(key);
-  ids_.erase(key);
+  ForgetId(key);
   NoteChange();
   return {};
 }
 
 DiskError MemoryDisk::Rename(std::string_view from, std::string_view to) {
   if (!IsPlainFileName(from) || !IsPlainFileName(to)) return kPathNotFound;
-  if (fail_renames) return kFileAccessDenied;
+  if (fail_renames || read_only_directory) return kFileAccessDenied;
   const std::string source = NameOnDisk(from), target = NameOnDisk(to);
   auto it = files.find(source);
   if (it == files.end()) return kFileNotFound;
   if (source == target) return {};
+  if (others.count(target)) return kFileAccessDenied;
   const uint64_t id = FileId(source);
   NoteNames({{{source, id, {}}, LosesName(target)}});
   std::string data = std::move(it->second);
   files.erase(it);
   ids_.erase(source);
+  KeepIfOpen(target);
+  if (files.count(target)) ForgetId(target);
   files[target] = std::move(data);
   ids_[target] = id;
   NoteChange();
@@ -306,7 +412,7 @@ DiskError MemoryDisk::CreateTemporary(std::string_view prefix, std::string* name
   std::string candidate(prefix);
   for (int n = 1; Exists(candidate); ++n) candidate = std::string(prefix) + "." + std::to_string(n);
   if (!IsPlainFileName(candidate)) return kPathNotFound;
-  if (const DiskError error = CreateExactly(candidate, file)) return error;
+  if (const DiskError error = CreateKey(candidate, file)) return error;
   *name = candidate;
   return {};
 }
@@ -482,10 +588,13 @@ void MemoryDisk::PowerCut(size_t n) {
   Outcome outcome = OutcomeOf(n);
   files = std::move(outcome.files);
   ids_ = std::move(outcome.ids);
+  freed_ids_.clear();
   byte_changes_.clear();
   name_changes_.clear();
   locks_.clear();
   open_names_.clear();
+  open_ids_.clear();
+  orphans_.clear();
   open_files_ = std::make_shared<int>(0);
   ++power_cuts_;
 }

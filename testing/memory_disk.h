@@ -70,6 +70,18 @@ class MemoryDisk : public Disk {
   int64_t fail_reads_past = -1;
   // The sizes of the reads asked of each file so far, by name.
   std::map<std::string, std::vector<size_t>> reads;
+  // Entries that are no regular file (a directory, a link, a named pipe),
+  // by name: they do not open, are not listed and are not made over.
+  std::map<std::string, EntryKind> others;
+  // The directory may not be written: no file is created, removed or
+  // renamed in it (files in it may still be written).
+  bool read_only_directory = false;
+  // A new file takes the inode (FileId) of a removed one that nothing holds
+  // open any more, as ext4 does most of the time.
+  bool reuse_inodes = false;
+  // The file system keeps no inode generations (DiskFile::Generation), as
+  // tmpfs; else each file gets a new one when it is made.
+  bool no_generations = false;
 
   // The desktop's trash: what went into it, in order. What the trash takes
   // is synced there before MoveToTrash or CopyToTrash returns, as the real
@@ -106,6 +118,15 @@ class MemoryDisk : public Disk {
   void RemoveStaleTemporaries(std::string_view prefix) override;
   std::vector<std::string> List() override;
   std::string NameOnDisk(std::string_view name) override;
+  // The names are code page 865 as the disk holds them: a name's spelling
+  // is the name that NameOnDisk finds.
+  std::string SpellingOnDisk(std::string_view name) override { return NameOnDisk(name); }
+  EntryKind KindOf(std::string_view spelt) override;
+  DiskError OpenExactly(std::string_view spelt, bool writable, bool follow_links,
+                        std::unique_ptr<DiskFile>* file) override;
+  DiskError CreateExactly(std::string_view spelt, std::unique_ptr<DiskFile>* file,
+                          bool* exists) override;
+  DiskError RemoveExactly(std::string_view spelt) override;
   DiskError SyncDirectory() override;
   std::string SharingProblem() override { return sharing_problem; }
   // What SharingProblem says: a file system that shares no locks.
@@ -148,6 +169,14 @@ class MemoryDisk : public Disk {
     bool exclusive;
   };
   uint64_t FileId(const std::string& name);
+  // The generation of the file of that id (see no_generations).
+  uint32_t GenerationOf(uint64_t file_id);
+  // A handle of the file of that id was opened or closed.
+  void NoteOpened(uint64_t file_id) { open_ids_.insert(file_id); }
+  void NoteClosed(uint64_t file_id);
+  // The bytes of the file of that id under any name, or of one removed
+  // while open; null when there is no such file.
+  std::string* BytesOf(uint64_t file_id);
   std::vector<Lock>& locks() { return locks_; }
   // The names with a handle open on them.
   std::multiset<std::string>& open_names() { return open_names_; }
@@ -168,7 +197,14 @@ class MemoryDisk : public Disk {
   }
 
  private:
-  DiskError CreateExactly(const std::string& key, std::unique_ptr<DiskFile>* file);
+  DiskError CreateKey(const std::string& key, std::unique_ptr<DiskFile>* file);
+  DiskError OpenKey(const std::string& key, bool writable, std::unique_ptr<DiskFile>* file);
+  DiskError RemoveKey(const std::string& key);
+  // The name loses its file: the file's id is free for reuse once nothing
+  // holds it open.
+  void ForgetId(const std::string& name);
+  // The name is about to lose its file: a file held open keeps its bytes.
+  void KeepIfOpen(const std::string& name);
   // A change of a file's bytes not yet synced, with what it replaced.
   struct ByteChange {
     uint64_t file_id;
@@ -203,6 +239,11 @@ class MemoryDisk : public Disk {
   std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
   std::map<std::string, uint64_t> ids_;
   uint64_t next_id_ = 1;
+  std::set<uint64_t> freed_ids_;
+  std::multiset<uint64_t> open_ids_;
+  std::map<uint64_t, std::string> orphans_;  // removed while open, by id
+  std::map<uint64_t, uint32_t> generations_;
+  uint32_t next_generation_ = 0x1000;
   std::vector<Lock> locks_;
   std::multiset<std::string> open_names_;
   std::vector<ByteChange> byte_changes_;

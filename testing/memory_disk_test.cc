@@ -19,6 +19,50 @@ std::set<Files> Outcomes(MemoryDisk& disk) {
   return all;
 }
 
+// As on a POSIX file system: a file removed or renamed while open lives on
+// for its handles, nothing finds it by its old name, and a new file takes a
+// freed inode (with reuse_inodes) only once nothing holds it, with a new
+// generation (unless no_generations).
+TEST(MemoryDisk, FilesLiveOnForTheirHandlesAndInodesAreReused) {
+  MemoryDisk disk;
+  disk.reuse_inodes = true;
+  disk.files["k.dat"] = "aaa";
+  std::unique_ptr<DiskFile> held;
+  ASSERT_FALSE(disk.Open("k.dat", /*writable=*/true, &held));
+  uint64_t device = 0, inode = 0;
+  uint32_t generation = 0;
+  ASSERT_FALSE(held->Identity(&device, &inode));
+  ASSERT_TRUE(held->Generation(&generation));
+  ASSERT_FALSE(disk.Remove("k.dat"));
+  EXPECT_FALSE(held->StillNamed());
+  ASSERT_FALSE(held->WriteAt(3, "b", 1));
+  char bytes[8];
+  size_t got = 0;
+  ASSERT_FALSE(held->ReadAt(0, bytes, sizeof bytes, &got));
+  EXPECT_EQ(std::string(bytes, got), "aaab");
+  disk.files["k.dat"] = "new";
+  EXPECT_NE(disk.FileId("k.dat"), inode);  // still held: not free
+  ASSERT_FALSE(disk.Remove("k.dat"));
+  held.reset();
+  disk.files["k.dat"] = "newer";
+  EXPECT_EQ(disk.FileId("k.dat"), inode);
+  std::unique_ptr<DiskFile> again;
+  ASSERT_FALSE(disk.Open("k.dat", /*writable=*/false, &again));
+  uint32_t new_generation = 0;
+  ASSERT_TRUE(again->Generation(&new_generation));
+  EXPECT_NE(new_generation, generation);
+  disk.no_generations = true;
+  EXPECT_FALSE(again->Generation(&new_generation));
+
+  // Renamed away, it is written where it now is.
+  std::unique_ptr<DiskFile> writer;
+  ASSERT_FALSE(disk.Open("k.dat", /*writable=*/true, &writer));
+  ASSERT_FALSE(disk.Rename("k.dat", "moved.dat"));
+  EXPECT_FALSE(writer->StillNamed());
+  ASSERT_FALSE(writer->WriteAt(0, "N", 1));
+  EXPECT_EQ(disk.Bytes("moved.dat"), "Newer");
+}
+
 TEST(MemoryDiskPowerCut, WritesNotSyncedAreKeptLostOrCut) {
   MemoryDisk disk;
   disk.files["k.dat"] = "aaa";  // put there by the test: synced

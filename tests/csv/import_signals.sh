@@ -102,6 +102,48 @@ e2e_wait_for "Indtast ønske:"
 e2e_keys 8
 [[ $(e2e_wait_exit) == 0 ]] || fail "vimo did not end with 0"
 
+# A backup of five cards put back over the file a killed import left, by
+# cp over it (the same inode), rm and cp (on ext4 most often the freed
+# inode again) or mv: the next program keeps every card of it.
+e2e_add_card backup.dat Første "Vej 1" "Ærø" 7
+for name in Anden Tredje Fjerde Femte; do e2e_add_card backup.dat "$name" "Vej 1" "Ærø" 7; done
+for how in cp rm mv; do
+  start_import
+  kill -s KILL "$importer"
+  end_import
+  [[ -e kunder.dat.rollback ]] || fail "$how: no rollback record"
+  case $how in
+    cp) cp backup.dat kunder.dat ;;
+    rm) rm kunder.dat && cp backup.dat kunder.dat ;;
+    mv) cp backup.dat other.dat && mv other.dat kunder.dat ;;
+  esac
+  "$csv" export kunder.dat > out.csv || fail "$how: export: exit code $?"
+  [[ $(wc -l < out.csv) == 6 ]] || fail "$how: export of the backup put back: $(wc -l < out.csv) lines"
+  cmp -s kunder.dat backup.dat || fail "$how: the backup put back is $(stat -c %s kunder.dat) bytes"
+  [[ ! -e kunder.dat.rollback ]] || fail "$how: the stale record was left"
+  cp before.dat kunder.dat
+done
+
+# The card file removed, or another moved over it, while the import runs:
+# its cards would be in a file no one finds, so it says so and ends with 1;
+# a file now of the name is left as it is, and the import's record goes.
+for how in rm mv; do
+  start_import
+  case $how in
+    rm) rm kunder.dat ;;
+    mv) cp backup.dat other.dat && mv other.dat kunder.dat ;;
+  esac
+  touch go_on
+  end_import
+  [[ $code == 1 && $(cat err) == "vimo-csv: kunder.dat: kortfilen er slettet eller erstattet under importen, intet tilføjet" ]] ||
+    fail "$how during the import: exit code $code, '$(cat err)'"
+  [[ ! -e kunder.dat.rollback ]] || fail "$how during the import: the record was left"
+  if [[ $how == mv ]]; then
+    cmp -s kunder.dat backup.dat || fail "mv during the import: the file moved there was changed"
+  fi
+  cp before.dat kunder.dat
+done
+
 # A stop while the import waits for another program's lock ends the wait.
 if command -v python3 > /dev/null; then
   rm -f go_on locked

@@ -47,7 +47,7 @@ for next in 2 1; do
     fail "machine $next could not add a card"
   names=$(cd "$one" && gl_card_names kort.dat | tr '\n' ' ')
   [[ $names == "K1 K2 K3 " ]] || fail "after machine $next's import: $(wc -w <<< "$names") cards"
-  [[ ! -e $one/kort.dat.rollback ]] || fail "the rollback record is left"
+  for b in 1 2 3; do [[ ! -e $(gl_brick "$b")/kort.dat.rollback ]] || fail "the rollback record is left on brick $b"; done
   gl_expect_bricks_equal kort.dat
   echo "an import killed on machine 1, put back by machine $next"
 done

@@ -17,8 +17,8 @@
 // five runs: the command's and the tools' times and their ratio; the peak
 // resident memory the command added, in MB and as a share of the file; and
 // the memory it left behind once the main menu had its turn, as a ratio to
-// what the program held before. The files go to a temporary directory,
-// which is removed at the end.
+// what the program held before. The files go to a temporary directory
+// (under $VIMO_BENCH_DIR, else /tmp), which is removed at the end.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -123,8 +123,11 @@ struct Files {
   uint64_t bytes = 0;
 
   explicit Files(int64_t cards) {
-    char pattern[] = "/tmp/vimo-query-bench-XXXXXX";
-    dir = mkdtemp(pattern);
+    // VIMO_BENCH_DIR: the directory to make them in (a network mount, say).
+    const char* parent = std::getenv("VIMO_BENCH_DIR");
+    std::string pattern =
+        std::string(parent && *parent ? parent : "/tmp") + "/vimo-query-bench-XXXXXX";
+    dir = mkdtemp(pattern.data());
     std::ofstream card_file(dir / "kort.dat", std::ios::binary);
     std::ofstream names(dir / "names.txt", std::ios::binary);
     NameMaker maker;

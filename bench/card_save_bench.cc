@@ -1,7 +1,9 @@
 // The cost of making a card durable: menu 2 in the program's own routines
 // on a card file in a real directory, 200 cards typed one after another,
 // each saved (synced) before "Flere tilføjelser?", against the same session
-// on a disk whose syncs do nothing (the program as it was before it synced).
+// on a disk whose syncs and refreshes do nothing (the program as it was
+// before it synced, and before it asked a network file system's client for
+// the file as it is now under its lock).
 // A card's time runs from one answer to the question to the next: the four
 // fields read, the card saved, the question drawn. The two take turns over
 // five rounds; the medians and the 90th percentiles go to standard output,
@@ -34,7 +36,7 @@ namespace {
 constexpr int kCards = 200;
 constexpr int kRounds = 5;
 
-// A file of the real directory whose syncs do nothing.
+// A file of the real directory whose syncs and refreshes do nothing.
 class UnsyncedFile : public DiskFile {
  public:
   explicit UnsyncedFile(std::unique_ptr<DiskFile> file) : file_(std::move(file)) {}
@@ -59,6 +61,7 @@ class UnsyncedFile : public DiskFile {
     return file_->Identity(device, inode);
   }
   bool StillNamed() override { return file_->StillNamed(); }
+  DiskError Refresh() override { return {}; }
   bool Generation(uint32_t* generation) override { return file_->Generation(generation); }
   std::string SpeltName() const override { return file_->SpeltName(); }
 
@@ -104,6 +107,7 @@ class UnsyncedDisk : public Disk {
   }
   DiskError RemoveExactly(std::string_view spelt) override { return disk_.RemoveExactly(spelt); }
   DiskError SyncDirectory() override { return {}; }
+  std::string SharingProblem() override { return {}; }
   // Menu 2 trashes nothing.
   DiskError MoveToTrash(std::string_view, DiskFile&, bool* kept) override {
     *kept = false;
@@ -157,6 +161,7 @@ std::string FileSystemOf(const std::filesystem::path& dir) {
     case 0x9123683E: return "btrfs";
     case 0x58465342: return "xfs";
     case 0x794C7630: return "overlayfs";
+    case 0x65735546: return "fuse";
     default: return "other";
   }
 }

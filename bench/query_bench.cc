@@ -17,8 +17,8 @@
 // five runs: the command's and the tools' times and their ratio; the peak
 // resident memory the command added, in MB and as a share of the file; and
 // the memory it left behind once the main menu had its turn, as a ratio to
-// what the program held before. The files go to a temporary directory,
-// which is removed at the end.
+// what the program held before. The files go to a temporary directory
+// (under $VIMO_BENCH_DIR, else /tmp), which is removed at the end.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -46,6 +46,7 @@
 #include "edit/find_update.h"
 #include "listing/screen_listing.h"
 #include "os/cp865.h"
+#include "os/memory.h"
 #include "os/posix_disk.h"
 #include "query/extract.h"
 #include "query/sorted_view.h"
@@ -122,8 +123,11 @@ struct Files {
   uint64_t bytes = 0;
 
   explicit Files(int64_t cards) {
-    char pattern[] = "/tmp/vimo-query-bench-XXXXXX";
-    dir = mkdtemp(pattern);
+    // VIMO_BENCH_DIR: the directory to make them in (a network mount, say).
+    const char* parent = std::getenv("VIMO_BENCH_DIR");
+    std::string pattern =
+        std::string(parent && *parent ? parent : "/tmp") + "/vimo-query-bench-XXXXXX";
+    dir = mkdtemp(pattern.data());
     std::ofstream card_file(dir / "kort.dat", std::ios::binary);
     std::ofstream names(dir / "names.txt", std::ios::binary);
     NameMaker maker;
@@ -323,7 +327,9 @@ void SortedViewFirstPage(benchmark::State& state) {
 // The sorted view's steps, each timed alone, in `state.range(1)` parts (0:
 // as many as the view itself takes): the start (the room and the threads),
 // the pass that counts the names, the plan and the pass that places them,
-// the sort, and the first page. Medians of five runs.
+// the sort of the runs the first page shows ("first"), the sort of the rest
+// (which the view does as its pages come), and the first page. Medians of
+// five runs.
 void SortedViewPhases(benchmark::State& state) {
   const Files& files = FilesFor(state.range(0));
   std::filesystem::current_path(files.dir);
@@ -346,8 +352,10 @@ void SortedViewPhases(benchmark::State& state) {
                                           mark("count");
                                           load.PlaceNames();
                                           mark("place");
+                                          load.SortThrough(8);
+                                          mark("first");
                                           load.SortNames();
-                                          mark("sort");
+                                          mark("rest");
                                           ShowSortedNames(load.names());
                                         });
       if (run.seconds < 0) {
@@ -408,6 +416,12 @@ void RegisterAll() {
 }  // namespace vimo
 
 int main(int argc, char** argv) {
+  // VIMO_BENCH_PAGES=large or small: the program's large blocks ask for
+  // those pages instead of leaving the size to the system.
+  if (const char* pages = std::getenv("VIMO_BENCH_PAGES")) {
+    if (std::strcmp(pages, "large") == 0) vimo::SetPageAdvice(vimo::PageAdvice::kLarge);
+    if (std::strcmp(pages, "small") == 0) vimo::SetPageAdvice(vimo::PageAdvice::kSmall);
+  }
   vimo::RegisterAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/file_search.h"
 #include "console/line_input.h"
+#include "console/platform.h"
 #include "console/row_notice.h"
 #include "os/cp865.h"
 #include "os/memory.h"
@@ -45,6 +46,13 @@ void AskCardFileName() {
 bool OpenCardFile() {
   AskCardFileName();
   return !State.CardFile.OpenRecordFile(kCardSize);
+}
+
+void TellSharingProblem() {
+  if (State.SharingProblemTold) return;
+  State.SharingProblemTold = true;
+  const std::string problem = CurrentPlatform().disk->SharingProblem();
+  if (!problem.empty()) PostNotice(Utf8ToCp865(problem), NoticeLasts::kUntilNextKey);
 }
 
 void ShowFileNotFound(int clear_from_column) {
@@ -105,6 +113,7 @@ void RunCardFileCommand(const std::function<void()>& command, const CardFileFram
       return;
     }
   }
+  TellSharingProblem();
   // The old cards of a file emptied go to the trash; where they could not,
   // row 24 says so until the next key.
   if (State.CardFile.emptied() == RecordFile::Emptied::kNotKept)

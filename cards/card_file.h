@@ -25,6 +25,10 @@ bool OpenCardFile();
 // The answer to a card file that cannot be opened or created: the banner at
 // (55, 2), row 24 cleared from `clear_from_column`, and a key.
 void ShowFileNotFound(int clear_from_column = 2);
+// Once a run, at the first card file opened: where the directory's file
+// system shares no locks between machines, row 24 says so until the next
+// key.
+void TellSharingProblem();
 
 // How a command gets its card file.
 enum class CardFileOpening {

@@ -152,6 +152,28 @@ TEST_F(CardFileTest, FrameRunsTheCommandOnTheOpenFileAndClosesIt) {
   EXPECT_EQ(vc.disk.open_files(), 0);
 }
 
+// A directory whose file system shares no locks between machines is told of
+// on row 24 at the first card file opened, until the next key; once a run.
+TEST_F(CardFileTest, ADirectorySharingNoLocksIsToldOfOnceUntilTheNextKey) {
+  const std::string problem = "NFS uden fælles låse: montér uden nolock (se man vimo)";
+  vc.disk.sharing_problem = problem;
+  vc.disk.files["kort.dat"] = "";
+  vc.Line("kort");
+  vc.Then([&] { EXPECT_EQ(vc.PresentedRowText(24), " " + problem); }).Key('x');
+  vc.Then([&] { EXPECT_NE(vc.PresentedRowText(24), " " + problem); }).Key('y');
+  vc.Line("kort");
+  vc.Then([&] { EXPECT_NE(vc.PresentedRowText(24), " " + problem); }).Key('z');
+  const auto command = [] { (void)GetKey(); };
+  ASSERT_FALSE(vc.Run([&] {
+                   RunCardFileCommand([&] {
+                     command();
+                     command();
+                   });
+                   RunCardFileCommand(command);
+                 }).script_exhausted);
+  EXPECT_EQ(vc.keys_left(), 0u);
+}
+
 TEST_F(CardFileTest, FrameShowsTheBannerForAFileThatCannotBeOpened) {
   vc.disk.files["ro.dat"] = "";
   vc.disk.read_only.insert("ro.dat");

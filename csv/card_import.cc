@@ -103,6 +103,16 @@ bool Import::OpenAndLock() {
     if (locked_) file_->Unlock(0, 0);
     locked_ = false;
   }
+  // Said once, before anything is written, where the directory's file
+  // system shares no locks between machines.
+  if (const std::string problem = disk.SharingProblem(); !problem.empty()) Say(problem);
+  // The length as it is now: a network file system's client may still give
+  // the one from before another machine's append, and the cards would go
+  // over that machine's.
+  if (const DiskError error = file_->Refresh()) {
+    Say(Meaning(error) + ", intet tilføjet");
+    return false;
+  }
   RollbackTrouble trouble;
   if (RollBackInterruptedImport(disk, command_.name, *file_, &trouble)) {
     Say(TroubleLine(trouble));

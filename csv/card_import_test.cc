@@ -310,6 +310,37 @@ TEST(CardImport, TheLockComesBeforeTheInputAndIsWaitedForAWhile) {
   }
 }
 
+// Another machine appends while the import waits for the lock; its client's
+// copy of the file, taken when it opened, still has the old length.
+TEST(CardImport, StartsAfterWhatAnotherMachineAddedThoughItsClientCachedTheFile) {
+  ImportRun run;
+  run.disk.client_caches = true;
+  run.disk.files[kFile] = CardBytes("first", 1);
+  std::unique_ptr<DiskFile> other;
+  ASSERT_FALSE(run.disk.Open(kFile, /*writable=*/true, &other));
+  ASSERT_TRUE(other->Lock(0, 0, /*exclusive=*/true));
+  bool added = false;
+  run.time.on_wait = [&] {
+    if (run.time.now < 500 || added) return;
+    added = true;
+    const std::string card = CardBytes("other", 2);
+    EXPECT_FALSE(other->WriteAt(kCardSize, card.data(), card.size()));
+    other->Unlock(0, 0);
+  };
+  run.options.format.header = false;
+  EXPECT_EQ(run.Import(Rows(0, 2)), 0);
+  EXPECT_EQ(run.disk.Bytes(kFile), CardBytes("first", 1) + CardBytes("other", 2) + Cards(0, 2));
+}
+
+TEST(CardImport, SaysOnceWhenTheDirectorySharesNoLocksBetweenMachines) {
+  ImportRun run;
+  run.disk.sharing_problem = "SMB uden fælles låse: montér uden nobrl (se man vimo)";
+  run.options.format.header = false;
+  EXPECT_EQ(run.Import(Rows(0, 2)), 0);
+  EXPECT_EQ(run.said, std::vector<std::string>{"dir/k.dat: " + run.disk.sharing_problem});
+  EXPECT_EQ(run.disk.Bytes(kFile), Cards(0, 2));
+}
+
 TEST(CardImport, AnImportLeftHalfDoneIsRolledBackFirst) {
   ImportRun run;
   run.disk.files[kFile] = CardBytes("old", 1);

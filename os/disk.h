@@ -78,6 +78,13 @@ class DiskFile {
   // Whether the file's name still leads to this file: false once another
   // program has removed it or put another file in its place.
   virtual bool StillNamed() = 0;
+  // Makes Size and ReadAt answer from the file as it is now, with what
+  // programs on other machines wrote to it: called under a lock, before a
+  // read or a write that must see it. A network file system's client may
+  // answer both from what it cached before another machine's write, even
+  // under the lock (a FUSE client such as GlusterFS's does for a second or
+  // more); on a local disk this does nothing.
+  virtual DiskError Refresh() = 0;
   // The inode's generation (FS_IOC_GETVERSION), where the file system keeps
   // one: ext4, XFS and btrfs give an inode a new one each time it is reused
   // for a new file, tmpfs keeps none. False where there is none.
@@ -155,6 +162,10 @@ class Disk {
   // removed before it survives a power cut (fsync of the directory, opened
   // O_RDONLY | O_DIRECTORY; the O_PATH descriptor cannot be synced).
   virtual DiskError SyncDirectory() = 0;
+  // Why card files in the directory are not safe for programs on several
+  // machines (its file system shares no locks between them), as one line
+  // (UTF-8) naming what to set; empty when nothing is known against it.
+  virtual std::string SharingProblem() = 0;
 
   // The desktop's trash (os/trash.h), the one place outside the directory
   // that is written to. Moves the named file, open as `file`, into the

@@ -13,9 +13,8 @@ namespace vimo {
 void ReleaseFreeMemory();
 
 // A large block of memory taken straight from the system and given back to
-// it when destroyed, in large pages where the system has them unless told
-// otherwise, so that filling it costs few page faults. Its bytes are zero
-// until written.
+// it when destroyed, in pages of the size the system chooses. Its bytes are
+// zero until written.
 class LargeBlock {
  public:
   LargeBlock() = default;
@@ -25,18 +24,25 @@ class LargeBlock {
 
   // Takes `bytes` bytes in place of any held; false when the system cannot
   // give them (nothing is held then).
-  bool Allocate(size_t bytes, bool large_pages = true);
+  bool Allocate(size_t bytes);
   void Release();
   void* data() const { return data_; }
   // Makes the pages that begin in the `length` bytes from `offset` resident
   // now, their bytes still zero, so that writing them later costs no page
-  // faults. Threads may touch distinct ranges of one block at once.
+  // faults: in one call where the system can, else a fault a page. Threads
+  // may touch distinct ranges of one block at once.
   void Touch(size_t offset, size_t length);
 
  private:
   void* data_ = nullptr;
   size_t size_ = 0;
 };
+
+// What LargeBlock asks the system for: nothing, leaving the page size to
+// the system's own policy, as the program does; or large or small pages,
+// for the measurements that compare them. Set before any block is taken.
+enum class PageAdvice { kSystem, kLarge, kSmall };
+void SetPageAdvice(PageAdvice advice);
 
 // The bytes the system can give without swapping or taking them from other
 // programs; the largest value when it cannot tell.

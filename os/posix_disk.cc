@@ -3,11 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 
 #include "os/cp865.h"
 #include "os/file_lock.h"
+#include "os/mount_info.h"
 #include "os/name_case.h"
 #include "os/run_error.h"
 
@@ -146,10 +150,40 @@ bool RememberTemporary(int dir_fd, const std::string& path) {
   return false;
 }
 
+// Whether the file lies on a file system whose client may answer from what
+// it cached before another machine's write (see PosixFile::Refresh): FUSE,
+// and, to be safe, one that cannot be asked.
+bool ClientCaches(int fd) {
+  struct statfs fs;
+  return ::fstatfs(fd, &fs) != 0 || fs.f_type == FUSE_SUPER_MAGIC;
+}
+
+// Has a FUSE file system's client ask the servers for the file `fd` anew:
+// 0, or the errno of the failure (ESTALE or ENOENT: the file is gone).
+int RenewFromServers(int fd) {
+  int r;
+  do r = ::fdatasync(fd);
+  while (r != 0 && errno == EINTR);
+  // A file system without syncs (EINVAL, ENOSYS, EOPNOTSUPP) has nothing to
+  // renew by them.
+  if (r != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EROFS)
+    return errno;
+  // The kernel's copy of the length, which also bounds the reads through
+  // its page cache, from the renewed attributes.
+  struct statx st;
+  (void)::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &st);
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  return 0;
+}
+
+bool Gone(int error) { return error == ESTALE || error == ENOENT; }
+
 class PosixFile : public DiskFile {
  public:
   PosixFile(int fd, int dir_fd, std::string path)
-      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)) {}
+      : PosixFile(fd, dir_fd, std::move(path), ClientCaches(fd)) {}
+  PosixFile(int fd, int dir_fd, std::string path, bool cached)
+      : fd_(fd), dir_fd_(dir_fd), path_(std::move(path)), cached_(cached) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -179,6 +213,14 @@ class PosixFile : public DiskFile {
   }
 
   DiskError Size(uint64_t* size) override {
+    if (cached_) {
+      // Past the kernel's copy of the attributes, to the file system's client.
+      struct statx st;
+      if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &st) == 0) {
+        *size = st.stx_size;
+        return {};
+      }
+    }
     struct stat st;
     if (::fstat(fd_, &st) != 0) return RunErrorFromErrno(errno, kDiskReadError);
     *size = static_cast<uint64_t>(st.st_size);
@@ -226,11 +268,40 @@ class PosixFile : public DiskFile {
     return {};
   }
 
+  // Only a name known to be gone, or to lead elsewhere, is no longer this
+  // file's: a file system that fails to answer at all (a network file
+  // system's client that died) lets the next read or write say how. A FUSE
+  // client may still lead the name to a file another machine has just
+  // removed: the servers are asked whether it is still there.
   bool StillNamed() override {
     struct stat held, named;
-    if (::fstat(fd_, &held) != 0) return false;
-    if (!StatBeneath(dir_fd_, path_.c_str(), &named)) return false;
-    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (::fstat(fd_, &held) != 0) return true;
+    const int fd = OpenBeneath(dir_fd_, path_.c_str(), cached_ ? O_RDONLY | O_NONBLOCK : O_PATH);
+    if (fd < 0) {
+      return errno != ENOENT && errno != ENOTDIR && errno != EXDEV && errno != ELOOP &&
+             errno != ESTALE && errno != EACCES;
+    }
+    const bool asked = ::fstat(fd, &named) == 0;
+    const bool gone = cached_ && asked && Gone(RenewFromServers(fd));
+    ::close(fd);
+    if (!asked) return true;
+    return !gone && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
+  // On a FUSE file system the client process keeps the file's attributes
+  // and bytes of its own (GlusterFS's md-cache, quick-read), and a
+  // statx(AT_STATX_FORCE_SYNC) alone reaches only that copy: right after
+  // another machine's append it still gives the old length. An fdatasync
+  // goes to the servers, and its answer renews the client's attributes;
+  // a forced statx then renews the kernel's, and dropping the kernel's
+  // pages makes the next read fetch the bytes anew.
+  // Measured on GlusterFS: the true length and bytes every time, 2 to 4 ms
+  // (up to a second while another machine has just written, as its own
+  // write would wait); a local file system needs none of it.
+  DiskError Refresh() override {
+    if (!cached_) return {};
+    if (const int error = RenewFromServers(fd_)) return RunErrorFromErrno(error, kDiskReadError);
+    return {};
   }
 
   bool Generation(uint32_t* generation) override {
@@ -253,6 +324,7 @@ class PosixFile : public DiskFile {
   int fd_;
   int dir_fd_;
   std::string path_;  // as the file system spells it, relative to dir_fd_
+  bool cached_;
 };
 
 }  // namespace
@@ -276,19 +348,37 @@ DiskError PosixDisk::OpenWith(const std::string& spelt, int flags, std::unique_p
                               bool* exists) {
   if (!IsPlainFileName(spelt)) return kPathNotFound;
   std::string path = spelt;
-  // Opened without blocking, so that a named pipe or a device under the
-  // name cannot hang the program: only a regular file is taken.
-  const int fd = OpenBeneath(dir_fd_, path.c_str(), flags | O_NONBLOCK);
-  if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
-  if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kFileAccessDenied;
+  for (int attempt = 0;; ++attempt) {
+    // Opened without blocking, so that a named pipe or a device under the
+    // name cannot hang the program: only a regular file is taken.
+    const int fd = OpenBeneath(dir_fd_, path.c_str(), flags | O_NONBLOCK);
+    if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
+    if (fd < 0) return RunErrorFromErrno(errno, kFileNotFound);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return kFileAccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A FUSE client may open a file another machine has just removed, and
+    // give its old bytes: it asks the servers first.
+    const bool cached = ClientCaches(fd);
+    if (cached && !(flags & O_CREAT)) {
+      if (const int error = RenewFromServers(fd)) {
+        ::close(fd);
+        if (!Gone(error)) return RunErrorFromErrno(error, kDiskReadError);
+        if (attempt > 0) return kFileNotFound;
+        // The client's entry for the name may still lead to a file that
+        // another machine replaced by renaming another over it (a design
+        // put in place): reading the directory renews its entries, and the
+        // name is opened once more.
+        ForEachEntry(dir_fd_, [](const char*) {});
+        continue;
+      }
+    }
+    *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path), cached);
+    return {};
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  *file = std::make_unique<PosixFile>(fd, dir_fd_, std::move(path));
-  return {};
 }
 
 DiskError PosixDisk::Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) {
@@ -427,6 +517,14 @@ DiskError PosixDisk::SyncDirectory() {
   ::close(fd);
   if (r != 0) return RunErrorFromErrno(error, kDiskWriteError);
   return {};
+}
+
+std::string PosixDisk::SharingProblem() {
+  struct stat st;
+  if (::fstat(dir_fd_, &st) != 0) return {};
+  const std::optional<MountEntry> mount =
+      FindMount(ReadMountInfo(), major(st.st_dev), minor(st.st_dev));
+  return mount ? MountSharingProblem(*mount) : std::string();
 }
 
 DiskError PosixDisk::MoveToTrash(std::string_view name, DiskFile& file, bool* kept) {

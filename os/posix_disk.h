@@ -54,6 +54,8 @@ class PosixDisk : public Disk {
                           bool* exists) override;
   DiskError RemoveExactly(std::string_view spelt) override;
   DiskError SyncDirectory() override;
+  // From the mount table's line of the directory's file system.
+  std::string SharingProblem() override;
   DiskError MoveToTrash(std::string_view name, DiskFile& file, bool* kept) override;
   bool CopyToTrash(std::string_view name, DiskFile& file) override;
 

@@ -61,6 +61,13 @@ class SortedNames::Sorter {
   }
   // Takes work from `schedule` until there is none.
   void Serve(Schedule& schedule, Entry* entries);
+  // Divides the names of `run` by the first byte in which they do not all
+  // agree and gives the pieces, in order, in `pieces`: their number, at
+  // least 1 (the names in order when they all agree). When a piece of the
+  // names of the fewest smallest values there holds `needed` names (at
+  // least 1) and not all, that piece and the rest; else a piece for each
+  // value.
+  size_t Divide(Entry* entries, const Run& run, size_t needed, Run* pieces);
 
  private:
   void Split(Schedule& schedule, Entry* entries, const Task& task);
@@ -181,6 +188,8 @@ bool SortedNames::Reserve(uint64_t count, size_t parts) {
   runs_ = nullptr;
   places_ = nullptr;
   used_ = stride_ = size_ = 0;
+  sorted_ = sorted_runs_ = 0;
+  ahead_.clear();
   count_ = 0;
   parts_ = std::max<size_t>(parts, 1);
   split_.clear();
@@ -192,13 +201,8 @@ bool SortedNames::Reserve(uint64_t count, size_t parts) {
   if (count > std::numeric_limits<uint32_t>::max()) return false;
   const uint64_t entry_bytes = EntryBytes(count);
   const uint64_t area_bytes = AreaBytes(count, parts_);
-  // Large pages cost fewer faults to one thread that touches them all, but
-  // the system may have to gather each first, and threads that touch at
-  // once wait on each other for that; small ones are at hand.
-  if (!block_.Allocate(entry_bytes + area_bytes, /*large_pages=*/parts_ == 1)) return false;
-  // The plan's tables are used in small parts only.
-  if (!plan_block_.Allocate(BytesFor(count, parts_) - entry_bytes - area_bytes,
-                            /*large_pages=*/false)) {
+  if (!block_.Allocate(entry_bytes + area_bytes)) return false;
+  if (!plan_block_.Allocate(BytesFor(count, parts_) - entry_bytes - area_bytes)) {
     block_.Release();
     return false;
   }
@@ -215,7 +219,9 @@ size_t SortedNames::SpareShare() const {
   return static_cast<size_t>(count_ / (kSpareShare * parts_));
 }
 
-size_t SortedNames::RunOf(const char* card) {
+// Inlined, as PadName, WriteEntry and KeyOf: called for each card of the
+// passes over the file.
+[[gnu::always_inline]] inline size_t SortedNames::RunOf(const char* card) {
   const auto* name = reinterpret_cast<const uint8_t*>(card) + offsetof(CardRecord, Name);
   const size_t length = name[0];
   return (length > 0 ? size_t{name[1]} << 8 : 0) | (length > 1 ? name[2] : 0);
@@ -231,7 +237,7 @@ struct PaddedName {
   uint64_t words[4];
   size_t length;
 };
-PaddedName PadName(const char* card) {
+[[gnu::always_inline]] inline PaddedName PadName(const char* card) {
   const auto* name = reinterpret_cast<const uint8_t*>(card) + offsetof(CardRecord, Name);
   PaddedName padded;
   padded.length = std::min<size_t>(name[0], 30);
@@ -246,6 +252,27 @@ PaddedName PadName(const char* card) {
   constexpr int kShift = std::endian::native == std::endian::little ? 48 : 8;
   padded.words[3] |= uint64_t{padded.length} << kShift;
   return padded;
+}
+
+// Writes the entry of `card` at `at`: its padded name and, over the padded
+// name's last byte (a zero), `index`. The name's bytes are masked and
+// stored a half at a time and the length and index stored alone, so that
+// nothing is stored and read again: a wide load of narrower stores waits
+// for them to reach the cache.
+[[gnu::always_inline]] inline void WriteEntry(const char* card, uint32_t index, unsigned char* at) {
+  const auto* name = reinterpret_cast<const uint8_t*>(card) + offsetof(CardRecord, Name);
+  const uint8_t length = std::min<uint8_t>(name[0], 30);
+  const uint8_t* keep = kKeep[length].data();
+  for (size_t half = 0; half < 2; ++half) {
+    uint64_t chars[2], mask[2];
+    std::memcpy(chars, name + 1 + 16 * half, 16);  // within the card: the name and 2 more
+    std::memcpy(mask, keep + 16 * half, 16);
+    chars[0] &= mask[0];
+    chars[1] &= mask[1];
+    std::memcpy(at + 16 * half, chars, 16);
+  }
+  at[30] = length;
+  std::memcpy(at + 31, &index, 4);
 }
 
 // The padded name's bytes.
@@ -310,7 +337,7 @@ void SortedNames::LearnFrom(const char* cards, size_t n) {
   keys_ = kRuns + split_.size() * kPieces;
 }
 
-size_t SortedNames::KeyOf(size_t run, const char* card) const {
+[[gnu::always_inline]] inline size_t SortedNames::KeyOf(size_t run, const char* card) const {
   const uint8_t split = split_of_[run];
   if (split == kNotSplit) return run;
   const SplitRun& s = split_[split];
@@ -425,20 +452,21 @@ void SortedNames::Plan(Workers& workers) {
 bool SortedNames::Add(size_t part, uint64_t first, const char* cards, size_t n) {
   if (incomplete_[part]) return false;
   Places* const places = places_ + part * stride_;
+  // In locals: the stores to the names could change the members for all
+  // the compiler knows.
+  const uint32_t* const run_slot = run_slot_;
+  Entry* const entries = entries_;
+  const bool split = !split_.empty();
   for (size_t i = 0; i < n; ++i) {
     const char* card = cards + i * kCardSize;
-    Places& to = places[run_slot_[KeyOf(RunOf(card), card)]];
+    const size_t run = RunOf(card);
+    Places& to = places[run_slot[split ? KeyOf(run, card) : run]];
     if (to.next == to.end) {
       incomplete_[part] = 1;
       return false;
     }
-    // Built whole in words, then stored at once: the padded name, and over
-    // its last byte (a zero) the index.
-    const PaddedName padded = PadName(card);
-    unsigned char* const at = reinterpret_cast<unsigned char*>(entries_ + to.next++);
-    for (size_t w = 0; w < 4; ++w) std::memcpy(at + 8 * w, &padded.words[w], 8);
-    const auto index = static_cast<uint32_t>(first + i);
-    std::memcpy(at + kNameBytes, &index, 4);
+    WriteEntry(card, static_cast<uint32_t>(first + i),
+               reinterpret_cast<unsigned char*>(entries + to.next++));
   }
   added_[part] += n;
   return true;
@@ -450,23 +478,70 @@ bool SortedNames::Complete() const {
   return true;
 }
 
-void SortedNames::Sort(Workers& workers) {
+void SortedNames::Sort(Workers& workers) { SortThrough(static_cast<size_t>(count_), workers); }
+
+void SortedNames::SortThrough(size_t k, Workers& workers, size_t batch) {
   size_ = static_cast<size_t>(count_);
-  if (size_ == 0) return;
-  size_t largest = 0;
-  for (size_t u = 0; u < used_; ++u) largest = std::max<size_t>(largest, runs_[u].count);
+  k = std::min(k, size_);
+  std::vector<Run> runs;
+  while (sorted_ < k) {
+    // The runs that hold the names up to k, and as many after them as make
+    // a batch worth starting the threads for. Of a run much larger than a
+    // batch of which only a beginning is needed, that beginning is divided
+    // off, and the rest waits.
+    runs.clear();
+    size_t names = 0;
+    while (sorted_ + names < k || names < batch) {
+      const bool divided = !ahead_.empty();
+      if (!divided && sorted_runs_ == used_) break;
+      const Run next = divided ? ahead_.back() : runs_[sorted_runs_];
+      if (divided) ahead_.pop_back();
+      else ++sorted_runs_;
+      const size_t needed = sorted_ + names < k ? k - sorted_ - names : 0;
+      if (next.count > 2 * batch && needed < next.count / 4 && next.byte < kNameBytes) {
+        if (needed == 0 && names > 0) {
+          // The batch has the names asked for: the rest of it waits.
+          if (divided) ahead_.push_back(next);
+          else --sorted_runs_;
+          break;
+        }
+        Divide(next, needed);
+        continue;
+      }
+      runs.push_back(next);
+      names += next.count;
+    }
+    if (runs.empty()) break;
+    SortRuns(runs.data(), runs.size(), names, workers);
+    sorted_ += names;
+  }
+}
+
+void SortedNames::Divide(const Run& run, size_t needed) {
+  Sorter sorter(nullptr, 0);  // divides in place
+  Run pieces[256];
+  const size_t n = sorter.Divide(entries_, run, needed, pieces);
+  for (size_t i = n; i > 0; --i) ahead_.push_back(pieces[i - 1]);
+}
+
+void SortedNames::SortRuns(const Run* runs, size_t count, size_t names, Workers& workers) {
   // Each thread's spare block in the area, which the counts no longer need.
+  size_t largest = 0;
+  for (size_t u = 0; u < count; ++u) largest = std::max<size_t>(largest, runs[u].count);
   size_t capacity = std::min(largest, SpareShare());
   if (capacity <= kInCache) capacity = 0;
   Entry* const spares = capacity > 0 ? reinterpret_cast<Entry*>(area_) : nullptr;
   if (parts_ == 1) {
     Sorter sorter(spares, capacity);
-    for (size_t u = 0; u < used_; ++u)
-      if (runs_[u].count > 1)
-        sorter.SortRun(entries_ + runs_[u].start, runs_[u].count, runs_[u].byte);
+    for (size_t u = 0; u < count; ++u)
+      if (runs[u].count > 1) sorter.SortRun(entries_ + runs[u].start, runs[u].count, runs[u].byte);
     return;
   }
-  Schedule schedule(runs_, used_, std::max(capacity, kSplitAbove));
+  // A run too large for a thread's spare block is split and its pieces
+  // shared out; so is one that holds more than a thread's share of a small
+  // batch, so that every thread has work.
+  const size_t split_above = std::max(std::min(capacity, names / parts_), kSplitAbove);
+  Schedule schedule(runs, count, split_above);
   workers.Run(parts_, [&](size_t p) {
     Sorter sorter(spares ? spares + p * capacity : nullptr, capacity);
     sorter.Serve(schedule, entries_);
@@ -517,6 +592,47 @@ void SortedNames::Sorter::Split(Schedule& schedule, Entry* entries, const Task& 
   schedule.SplitDone();
   for (size_t i = shared; i < k; ++i)
     SortRun(entries + pieces[i].start, pieces[i].count, pieces[i].byte);
+}
+
+size_t SortedNames::Sorter::Divide(Entry* entries, const Run& run, size_t needed, Run* pieces) {
+  Entry* const data = entries + run.start;
+  const size_t n = run.count;
+  const size_t byte = FirstDisagreement(data, n, run.byte);
+  if (byte >= kNameBytes) {
+    EqualNames(data, n);
+    pieces[0] = {run.start, run.count, static_cast<uint32_t>(kNameBytes)};
+    return 1;
+  }
+  size_t count[256] = {};
+  for (size_t i = 0; i < n; ++i) ++count[data[i].name[byte]];
+  size_t front = 0, last = 0;
+  for (; last < 256; ++last) {
+    front += count[last];
+    if (front >= std::max<size_t>(needed, 1)) break;
+  }
+  if (front < n) {
+    // Those names to the front, in one pass: the rest is a piece as the
+    // run was, but smaller.
+    size_t to = 0;
+    for (size_t i = 0; to < front; ++i) {
+      if (data[i].name[byte] > last) continue;
+      if (i != to) std::swap(data[i], data[to]);
+      ++to;
+    }
+    pieces[0] = {run.start, static_cast<uint32_t>(front), static_cast<uint32_t>(byte)};
+    pieces[1] = {static_cast<uint32_t>(run.start + front), static_cast<uint32_t>(n - front),
+                 static_cast<uint32_t>(byte)};
+    return 2;
+  }
+  MoveInPlace(data, n, byte, count);
+  size_t k = 0;
+  uint32_t start = run.start;
+  for (int b = 0; b < 256; ++b) {
+    if (count[b] > 0)
+      pieces[k++] = {start, static_cast<uint32_t>(count[b]), static_cast<uint32_t>(byte + 1)};
+    start += static_cast<uint32_t>(count[b]);
+  }
+  return k;
 }
 
 // Whether `a` goes before `b`, names that agree before `byte`.

@@ -23,12 +23,13 @@ namespace vimo {
 // the names are counted by their first two bytes (their run), then each is
 // put straight into its run, each part into its own places in every run.
 // The runs are then sorted, by as many threads as there are parts, each run
-// small enough to stay in the CPU's cache where moving names costs little.
+// small enough to stay in the CPU's cache where moving names costs little;
+// all at once (Sort), or in order as far as they are needed (SortThrough).
 // A run that a sample of the names shows to be large is counted and placed
 // in pieces: by the byte where its names begin to differ, when they agree
 // with the sample before it, else before or after all those. A large run
 // the sample missed is split when sorted, and its pieces shared out. The
-// order is the same for any number of parts and any sample.
+// order is the same for any number of parts, any sample and any steps.
 class SortedNames {
  public:
   // The bytes Reserve takes at most for `count` names read in `parts` parts.
@@ -62,9 +63,17 @@ class SortedNames {
   // Puts the names in order: within each run a radix sort on their bytes,
   // in place, that passes over bytes all names of a run share at once.
   void Sort(Workers& workers);
+  // Puts the first `k` names in order (all, when fewer), from where the last
+  // call left off: the runs that hold them and as many after them as make
+  // `batch` names at least, but of a run much larger than a batch only the
+  // beginning needed, divided off by the bytes where its names differ. Sort
+  // is SortThrough all.
+  static constexpr size_t kSortBatch = 65536;
+  void SortThrough(size_t k, Workers& workers, size_t batch = kSortBatch);
 
+  // Once sorted through any k.
   size_t size() const { return size_; }
-  // The k-th name in order (once sorted).
+  // The k-th name in order (once sorted through it).
   std::string_view Name(size_t k) const {
     return {reinterpret_cast<const char*>(entries_[k].name), entries_[k].name[30]};
   }
@@ -135,6 +144,11 @@ class SortedNames {
   uint32_t* Counts(size_t part) const { return reinterpret_cast<uint32_t*>(area_) + part * keys_; }
   // The key of the name of `card`, of run `run`.
   size_t KeyOf(size_t run, const char* card) const;
+  // Sorts the `count` runs at `runs`, which hold `names`.
+  void SortRuns(const Run* runs, size_t count, size_t names, Workers& workers);
+  // Divides `run` for the `needed` names at its beginning into the pieces
+  // ahead_ takes (Sorter::Divide).
+  void Divide(const Run& run, size_t needed);
   // Calls `take(key)` for each key of the runs [begin, end), in order.
   template <typename Take>
   void ForKeys(size_t begin, size_t end, Take take) const;
@@ -162,6 +176,10 @@ class SortedNames {
   size_t parts_ = 1;
   uint64_t count_ = 0;
   size_t size_ = 0;
+  // The names in order so far, and the runs that hold them; the pieces of
+  // runs divided for the names in order so far, in order, the next last.
+  size_t sorted_ = 0, sorted_runs_ = 0;
+  std::vector<Run> ahead_;
 };
 
 }  // namespace vimo

@@ -48,14 +48,12 @@ void InParts(Workers& workers, size_t parts, const std::vector<CardRecord>& card
   });
 }
 
-// The names of `cards` sorted by SortedNames in `parts` parts, having
-// learnt from `sample`, with their file positions.
-Order Sorted(const std::vector<CardRecord>& cards, size_t parts = 1,
-             const std::vector<CardRecord>& sample = {}) {
-  SortedNames names;
+// `names` with the names of `cards` counted and added in `parts` parts,
+// having learnt from `sample`.
+void Load(SortedNames& names, Workers& workers, const std::vector<CardRecord>& cards, size_t parts,
+          const std::vector<CardRecord>& sample = {}) {
   EXPECT_TRUE(names.Reserve(cards.size(), parts));
   names.LearnFrom(reinterpret_cast<const char*>(sample.data()), sample.size());
-  Workers workers(parts);
   InParts(workers, parts, cards,
           [&](size_t p, size_t first, const char* at, size_t n) { names.Count(p, first, at, n); });
   names.Plan(workers);
@@ -65,11 +63,25 @@ Order Sorted(const std::vector<CardRecord>& cards, size_t parts = 1,
   });
   EXPECT_TRUE(added);
   EXPECT_TRUE(names.Complete());
-  names.Sort(workers);
+}
+
+// The first `k` names of `names` with their file positions.
+Order FirstNames(const SortedNames& names, size_t k) {
   Order sorted;
-  for (size_t k = 0; k < names.size(); ++k)
-    sorted.emplace_back(std::string(names.Name(k)), names.FileIndex(k));
+  for (size_t i = 0; i < k; ++i)
+    sorted.emplace_back(std::string(names.Name(i)), names.FileIndex(i));
   return sorted;
+}
+
+// The names of `cards` sorted by SortedNames in `parts` parts, having
+// learnt from `sample`, with their file positions.
+Order Sorted(const std::vector<CardRecord>& cards, size_t parts = 1,
+             const std::vector<CardRecord>& sample = {}) {
+  SortedNames names;
+  Workers workers(parts);
+  Load(names, workers, cards, parts, sample);
+  names.Sort(workers);
+  return FirstNames(names, names.size());
 }
 
 Order StableSorted(const std::vector<CardRecord>& cards) {
@@ -197,6 +209,35 @@ TEST(SortedNames, TheSameOrderInAnyNumberOfPartsAndAnySample) {
       }
       ASSERT_EQ(Sorted(cards, parts, EverySixteenth(cards)), one);
       ASSERT_EQ(Sorted(cards, parts, Misleading()), one);
+    }
+  }
+}
+
+TEST(SortedNames, SortedThroughAPointAsTheWholeSortHasThem) {
+  // A run at a time (a batch of one name): after each step the names up to
+  // it are those of the whole sort, whichever run it ends in, also with
+  // runs split while counting and runs split by the threads.
+  for (const char* kind : {"shared beginning", "a split at every byte", "few runs of many sizes",
+                           "damaged lengths", "random"}) {
+    SCOPED_TRACE(kind);
+    const std::vector<CardRecord> cards = HardCards(kind);
+    const Order whole = Sorted(cards, 1);
+    for (const size_t parts : {1u, 2u, 5u}) {
+      SCOPED_TRACE(parts);
+      for (const bool sampled : {false, true}) {
+        SortedNames names;
+        Workers workers(parts);
+        Load(names, workers, cards, parts,
+             sampled ? EverySixteenth(cards) : std::vector<CardRecord>{});
+        for (const size_t k :
+             {size_t{0}, size_t{1}, size_t{8}, size_t{9}, cards.size() / 3, cards.size() / 3 + 8,
+              cards.size() - 1, cards.size(), cards.size() + 8}) {
+          names.SortThrough(k, workers, /*batch=*/1);
+          const size_t shown = std::min(k, cards.size());
+          ASSERT_EQ(FirstNames(names, shown), Order(whole.begin(), whole.begin() + shown)) << k;
+        }
+        EXPECT_EQ(names.size(), cards.size());
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ namespace {
 constexpr int kFirstRow = 6;
 constexpr int kRowStep = 2;
 constexpr int kPageEndRow = 22;  // eight names: rows 6 to 20
+constexpr size_t kPageNames = (kPageEndRow - kFirstRow) / kRowStep;
 
 // Cards a part at least: for fewer, starting a thread and its tables cost
 // more than the thread saves.
@@ -108,6 +110,8 @@ void NameLoad::PlaceNames() {
 
 void NameLoad::SortNames() { names_.Sort(*workers_); }
 
+void NameLoad::SortThrough(size_t k, size_t batch) { names_.SortThrough(k, *workers_, batch); }
+
 SortedNames LoadSortedNames(RecordFile& file, size_t parts) {
   NameLoad load(file, parts);
   load.CountNames();
@@ -116,13 +120,17 @@ SortedNames LoadSortedNames(RecordFile& file, size_t parts) {
   return std::move(load.names());
 }
 
-void SortedView() { ShowSortedNames(LoadSortedNames(State.CardFile)); }
+namespace {
 
-void ShowSortedNames(const SortedNames& names) {
+// The pages of names loaded; `sort_through(k)`, when given, puts the first
+// k in order before they are shown.
+void ShowPages(const SortedNames& names, const std::function<void(size_t)>& sort_through) {
+  if (sort_through) sort_through(kPageNames);
   ClearWindow();
   ShowPageHeading();
   int row = kFirstRow;
   for (size_t k = 0; k < names.size(); ++k) {
+    if (sort_through && k % kPageNames == 0) sort_through(k + kPageNames);
     MoveCursor(6, row);
     WriteGlyphs(names.Name(k));
     row += kRowStep;
@@ -133,5 +141,20 @@ void ShowSortedNames(const SortedNames& names) {
   }
   ShowEnd();
 }
+
+}  // namespace
+
+void ShowSortedNames(NameLoad& load, size_t batch) {
+  ShowPages(load.names(), [&](size_t k) { load.SortThrough(k, batch); });
+}
+
+void SortedView() {
+  NameLoad load(State.CardFile);
+  load.CountNames();
+  load.PlaceNames();
+  ShowSortedNames(load);
+}
+
+void ShowSortedNames(const SortedNames& names) { ShowPages(names, nullptr); }
 
 }  // namespace vimo

@@ -16,7 +16,9 @@ namespace vimo {
 // and shows them eight to a page. Holds the names and their order, not the
 // cards, and gives that memory back when it returns. A file whose names do
 // not fit the memory ends the run with run-time error 203 before anything
-// is drawn. Writes nothing to the file and leaves it open.
+// is drawn. Writes nothing to the file and leaves it open. The names are
+// sorted as their pages come (ShowSortedNames of a NameLoad): the first
+// page waits for the reading and the runs of its own names only.
 void SortedView();
 
 // The load and sort of SortedView, without the screen: the names of the
@@ -42,6 +44,8 @@ class NameLoad {
   // Puts the names into their runs.
   void PlaceNames();
   void SortNames();
+  // Puts the first `k` names in order (SortedNames::SortThrough).
+  void SortThrough(size_t k, size_t batch = SortedNames::kSortBatch);
   SortedNames& names() { return names_; }
 
  private:
@@ -55,6 +59,11 @@ class NameLoad {
   size_t parts_ = 1;
   std::unique_ptr<Workers> workers_;
 };
+
+// The pages of SortedView, of names counted and placed by `load`, each page
+// sorted through before it is shown, `batch` names at least at a time
+// (SortedNames::SortThrough). The threads of `load` stay for the pages.
+void ShowSortedNames(NameLoad& load, size_t batch = SortedNames::kSortBatch);
 
 }  // namespace vimo
 

@@ -158,29 +158,60 @@ std::string HardFileBytes() {
   return bytes;
 }
 
+// The screen at each wait for a key, to the end, of the view of the cards
+// `bytes` in `parts` parts; with `batch` 0 the names are all sorted before
+// the first page, else as the pages come, `batch` at least at a time.
+std::vector<std::string> Pages(const std::string& bytes, size_t parts, size_t batch) {
+  VirtualConsole vc;
+  InstallDesignFiles(vc.disk);
+  vc.disk.files["kort.dat"] = bytes;
+  std::vector<std::string> screens;
+  for (size_t i = 0; i <= bytes.size() / kCardSize / 8; ++i)
+    vc.Then([&] { screens.push_back(vc.ScreenText()); }).Key(' ');
+  const RunResult r = vc.Run([&] {
+    State.CardFile.Bind(ProgramDirectory(), "kort.dat");
+    ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
+    if (batch == 0) {
+      ShowSortedNames(LoadSortedNames(State.CardFile, parts));
+      return;
+    }
+    NameLoad load(State.CardFile, parts);
+    load.CountNames();
+    load.PlaceNames();
+    ShowSortedNames(load, batch);
+  });
+  EXPECT_FALSE(r.script_exhausted || r.ended) << r.report;
+  EXPECT_EQ(vc.disk.Bytes("kort.dat"), bytes);
+  return screens;
+}
+
 TEST(SortedView, TheSamePagesInAnyNumberOfParts) {
   const std::string bytes = HardFileBytes();
-  // The screen at each wait for a key, to the end.
-  const auto pages = [&](size_t parts) {
-    VirtualConsole vc;
-    InstallDesignFiles(vc.disk);
-    vc.disk.files["kort.dat"] = bytes;
-    std::vector<std::string> screens;
-    for (int i = 0; i <= 300 / 8; ++i)
-      vc.Then([&] { screens.push_back(vc.ScreenText()); }).Key(' ');
-    const RunResult r = vc.Run([&] {
-      State.CardFile.Bind(ProgramDirectory(), "kort.dat");
-      ASSERT_EQ(State.CardFile.OpenRecordFile(kCardSize), 0);
-      ShowSortedNames(LoadSortedNames(State.CardFile, parts));
-    });
-    EXPECT_FALSE(r.script_exhausted || r.ended) << r.report;
-    EXPECT_EQ(vc.disk.Bytes("kort.dat"), bytes);
-    return screens;
-  };
-  const std::vector<std::string> one = pages(1);
+  const std::vector<std::string> one = Pages(bytes, 1, 0);
   ASSERT_EQ(one.size(), 300u / 8 + 1);
   EXPECT_NE(one.back().find("* Slut på fil *"), std::string::npos);
-  for (const size_t parts : {2u, 5u}) EXPECT_EQ(pages(parts), one) << parts;
+  for (const size_t parts : {2u, 5u}) EXPECT_EQ(Pages(bytes, parts, 0), one) << parts;
+}
+
+TEST(SortedView, SortedAsThePagesComeTheSamePages) {
+  // Names in many runs of their first two bytes, some of a name or two,
+  // some across pages, with equal names and damaged length bytes: a batch
+  // of one sorts a run or two for a page, and pages begin inside runs.
+  std::vector<TestCard> cards;
+  for (int i = 0; i < 400; ++i) {
+    const int run = (i * 7) % 23;
+    std::string name = {static_cast<char>('A' + run), static_cast<char>('a' + run % 3)};
+    if (run % 4 != 0) name += " " + std::to_string((i * 13) % (run + 2));
+    cards.push_back({name, std::to_string(i)});
+  }
+  std::string bytes = CardFileBytes(cards, kRemnantPadding);
+  for (size_t i = 5; i < cards.size(); i += 17) bytes[i * kCardSize] = static_cast<char>(200);
+  const std::vector<std::string> whole = Pages(bytes, 1, 0);
+  ASSERT_EQ(whole.size(), 400u / 8 + 1);
+  for (const size_t parts : {1u, 2u, 5u})
+    for (const size_t batch : {1u, 20u})
+      EXPECT_EQ(Pages(bytes, parts, batch), whole) << parts << " " << batch;
+  EXPECT_EQ(Pages(HardFileBytes(), 2, 1), Pages(HardFileBytes(), 1, 0));
 }
 
 // What another program does to kort.dat while the view reads it a second

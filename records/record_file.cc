@@ -56,6 +56,8 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
     case Mode::kTemporary: error = disk.CreateTemporary(std::string(name_), &name_, &file); break;
     default: error = disk.Open(name_, mode == Mode::kReadWrite, &file); break;
   }
+  // As the file is now, with what other machines wrote to it.
+  if (!error && (mode == Mode::kRead || mode == Mode::kReadWrite)) error = file->Refresh();
   uint64_t size = 0;
   if (!error) error = file->Size(&size);
   // A card file an import left half done reads as it was before it.
@@ -88,7 +90,8 @@ DiskError RecordFile::CreateEmpty(Disk& disk, std::unique_ptr<DiskFile>* file) {
   bool created = false;
   if (const DiskError error = disk.OpenOrCreate(name_, file, &created)) return error;
   const RangeLock lock(**file, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
-  DiskError error = RollBackInterruptedImport(disk, name_, **file, &trouble_);
+  DiskError error = (*file)->Refresh();
+  if (!error) error = RollBackInterruptedImport(disk, name_, **file, &trouble_);
   uint64_t size = 0;
   if (!error) error = (*file)->Size(&size);
   if (!error && size > 0)
@@ -267,6 +270,10 @@ bool RecordFile::AppendRecord(const void* record) {
   // The whole file, so that two programs appending at once take turns.
   const RangeLock lock(*file_, 0, 0, /*exclusive=*/true, *directory_.lock_waiter);
   if (!file_->StillNamed()) return false;
+  // The end as it is now: a network file system's client may still give the
+  // length from before another machine's append, and the card would go
+  // over that machine's.
+  RefreshUnderLock();
   RollBackImport();
   uint64_t at = 0;
   if (const DiskError error = AppendRecords(*file_, record, 1, n, /*sync=*/true, &at))
@@ -291,6 +298,9 @@ RecordFile::Rewrite RecordFile::RewriteRecord(int64_t n, const void* shown, cons
     buffer_size_ = 0;
     return Rewrite::kGone;
   }
+  // The card as it is now, not as this machine's file system client still
+  // holds it: else another machine's change would pass for the one shown.
+  RefreshUnderLock();
   RollBackImport();
   std::string stored(length, '\0');
   size_t got = 0;
@@ -344,6 +354,10 @@ void RecordFile::SyncRecordFile() {
   if (const DiskError error = file_->Sync()) Fail(error, "skrivning til");
 }
 
+void RecordFile::RefreshUnderLock() {
+  if (const DiskError error = file_->Refresh()) Fail(error, "læsning af");
+}
+
 // Under a write lock, before a write: what an import left half done goes.
 void RecordFile::RollBackImport() {
   if (const DiskError error = RollBackInterruptedImport(*directory_.disk, name_, *file_)) {
@@ -361,7 +375,8 @@ void RecordFile::SeekRecord(int64_t n) {
 int64_t RecordFile::RecordCount() {
   RequireOpen("størrelsen af");
   uint64_t readable = UINT64_MAX;
-  DiskError error = file_->Size(&size_);
+  DiskError error = file_->Refresh();
+  if (!error) error = file_->Size(&size_);
   if (!error) error = ReadableLength(*directory_.disk, name_, *file_, &readable);
   if (error) Fail(error, "størrelsen af");
   size_ = std::min(size_, readable);

@@ -171,6 +171,7 @@ class RecordFile {
   void KeepInReadAhead(uint64_t at, const void* bytes, size_t n);
   void TakeBack(uint64_t length);
   void RollBackImport();
+  void RefreshUnderLock();
   void RequireOpen(std::string_view operation) const;
   [[noreturn]] void Fail(DiskError error, std::string_view operation) const;
 

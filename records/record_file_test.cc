@@ -169,6 +169,48 @@ TEST(RecordFile, AppendGoesAfterWhatAnotherProgramAddedMeanwhile) {
   EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaabbbcccdddeeefffhhh");
 }
 
+// On a network file system another machine's writes are not seen through
+// this machine's cached copy of the file, even under the lock, until the
+// file is refreshed: the append still goes after them, the changed-card
+// check sees the card as it now is, and a count includes them.
+TEST(RecordFile, AnotherMachinesWritesAreSeenThroughAClientsStaleCopy) {
+  VirtualConsole vc;
+  vc.Idle(60000).Key('x');
+  vc.disk.client_caches = true;
+  vc.disk.files["k.dat"] = "aaabbb";
+  RecordFile mine;
+  mine.Bind(vc.Directory(), "k.dat");
+  ASSERT_EQ(mine.OpenRecordFile(3), 0);
+  OtherProgram other(vc.disk, "k.dat");
+  other.Write(6, "ccc");
+  // The copy is stale: what a plain look gives.
+  std::unique_ptr<DiskFile> look;
+  ASSERT_FALSE(vc.disk.Open("k.dat", /*writable=*/false, &look));
+  other.Write(9, "ddd");
+  uint64_t size = 0;
+  ASSERT_FALSE(look->Size(&size));
+  EXPECT_EQ(size, 9u);
+  ASSERT_FALSE(look->Refresh());
+  ASSERT_FALSE(look->Size(&size));
+  EXPECT_EQ(size, 12u);
+
+  EXPECT_TRUE(mine.AppendRecord("eee"));
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "aaabbbcccdddeee");
+  other.Write(0, "xxx");
+  EXPECT_EQ(mine.RewriteRecord(0, "aaa", "AAA"), RecordFile::Rewrite::kChanged);
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "xxxbbbcccdddeee");
+  mine.SeekRecord(0);
+  char r[3];
+  mine.ReadRecord(r);
+  EXPECT_EQ(std::string(r, 3), "xxx");  // shown again as it now is
+  other.Write(15, "fff");
+  EXPECT_EQ(mine.RecordCount(), 6);
+  // Emptied by the other machine: the next card is the first.
+  ASSERT_FALSE(other.file->Truncate(0));
+  EXPECT_TRUE(mine.AppendRecord("ggg"));
+  EXPECT_EQ(vc.disk.Bytes("k.dat"), "ggg");
+}
+
 // While another program holds its lock, half its record written, the append
 // and the read-ahead wait for it: neither sees nor overwrites half a record.
 TEST(RecordFile, AppendAndReadWaitForAnotherProgramsWrite) {

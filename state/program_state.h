@@ -41,6 +41,9 @@ struct ProgramState {
   // The sound answer as typed; 'n' and 'N' silence Beep. 0 (nothing typed,
   // or an extended key's first code) lets it sound.
   uint8_t SoundSwitch = 0;
+  // Whether the program has said, at the first card file it opened, why
+  // its directory is not safe between machines (Disk::SharingProblem).
+  bool SharingProblemTold = false;
 };
 
 extern ProgramState State;

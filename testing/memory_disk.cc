@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,7 @@ class MemoryFile : public DiskFile {
     ++*open_files_;
     disk_->open_names().insert(name_);
     disk_->NoteOpened(id_);
+    (void)Seen();  // a caching client takes its copy as it opens the file
   }
   ~MemoryFile() override { Release(); }
 
@@ -44,7 +46,7 @@ class MemoryFile : public DiskFile {
     if (disk_->fail_reads) return kDiskReadError;
     if (disk_->fail_reads_past >= 0 && offset + n > static_cast<uint64_t>(disk_->fail_reads_past))
       return kDiskReadError;
-    const std::string* data = Data();
+    const std::string* data = Seen();
     if (data == nullptr) return kFileNotFound;
     if (offset < data->size()) {
       *got = std::min<size_t>(n, data->size() - offset);
@@ -68,6 +70,10 @@ class MemoryFile : public DiskFile {
       disk_->NoteWrite(id_, *data, offset, std::string_view(bytes, fits));
       if (data->size() < offset + fits) data->resize(offset + fits, '\0');
       std::copy_n(bytes, fits, data->begin() + static_cast<ptrdiff_t>(offset));
+      if (view_) {  // the client knows its own writes
+        if (view_->size() < offset + fits) view_->resize(offset + fits, '\0');
+        std::copy_n(bytes, fits, view_->begin() + static_cast<ptrdiff_t>(offset));
+      }
       if (disk_->write_budget >= 0) disk_->write_budget -= static_cast<int64_t>(fits);
       disk_->NoteChange();
     }
@@ -76,7 +82,7 @@ class MemoryFile : public DiskFile {
   }
 
   DiskError Size(uint64_t* size) override {
-    const std::string* data = Data();
+    const std::string* data = Seen();
     if (data == nullptr) return kFileNotFound;
     *size = data->size();
     return {};
@@ -88,6 +94,7 @@ class MemoryFile : public DiskFile {
     if (data == nullptr) return kFileNotFound;
     disk_->NoteTruncation(id_, *data, size);
     data->resize(size, '\0');
+    if (view_) view_->resize(size, '\0');
     disk_->NoteChange();
     return {};
   }
@@ -160,7 +167,23 @@ class MemoryFile : public DiskFile {
 
   std::string SpeltName() const override { return name_; }
 
+  DiskError Refresh() override {
+    if (Dead()) return kFileNotFound;
+    ++disk_->refreshes;
+    view_.reset();
+    return {};
+  }
+
  private:
+  // What Size and ReadAt answer from: the file's bytes, or with
+  // client_caches this handle's copy of them.
+  const std::string* Seen() {
+    const std::string* data = Data();
+    if (data == nullptr || !disk_->client_caches) return data;
+    if (!view_) view_ = *data;
+    return &*view_;
+  }
+
   // The file's bytes, wherever they are now: under the name it was opened
   // under, another it was renamed to, or none (removed while open, it lives
   // on until its last handle is closed, as a file does). Null after a cut.
@@ -199,6 +222,7 @@ class MemoryFile : public DiskFile {
   uint64_t id_;
   std::shared_ptr<int> open_files_;
   bool writable_;
+  std::optional<std::string> view_;  // with client_caches: what this handle saw last
   uint32_t generation_;
   int power_cuts_;  // the disk's count when opened
   bool open_ = true;

@@ -51,6 +51,13 @@ class MemoryDisk : public Disk {
   int lock_waits = 0;
   // The file system keeps no locks: Lock and TryLock say so.
   bool no_locks = false;
+  // Each handle sees the file as a network file system's client caches it,
+  // even under a lock: Size and ReadAt answer from a copy of the bytes taken
+  // at the handle's first look, kept up to date by its own writes only,
+  // until its Refresh. So another handle's (machine's) writes are unseen.
+  bool client_caches = false;
+  // How many times a handle refreshed its view.
+  int refreshes = 0;
   // Syncs of files and of the directory fail from now on (an I/O error).
   bool fail_syncs = false;
   // How many times each file (by its name when synced) and the directory
@@ -121,6 +128,9 @@ class MemoryDisk : public Disk {
                           bool* exists) override;
   DiskError RemoveExactly(std::string_view spelt) override;
   DiskError SyncDirectory() override;
+  std::string SharingProblem() override { return sharing_problem; }
+  // What SharingProblem says: a file system that shares no locks.
+  std::string sharing_problem;
   DiskError MoveToTrash(std::string_view name, DiskFile& file, bool* kept) override;
   bool CopyToTrash(std::string_view name, DiskFile& file) override;
 

@@ -91,7 +91,7 @@ TEST_F(CardFileTest, NamesInCodePage865sOwnBytesAreListedAndToldApart) {
                                   std::string("\x92"
                                               "BLE.DAT"),
                                   std::string("b.dat")})
-    std::ofstream(root + "/" + name) << "";
+    std::ofstream(std::string(root).append("/").append(name)) << "";
   std::vector<std::string> rows;
   {
     PosixDisk disk(root);

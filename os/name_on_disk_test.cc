@@ -177,8 +177,8 @@ TEST(NameOnDisk, PosixDiskTakesOnlyRegularFilesItCanName) {
 TEST(NameOnDisk, PosixDiskFindsANameInCodePage865sOwnBytes) {
   const std::string own =
       "K\x9D"
-      "BER.DAT";                  // KØBER.DAT in code page 865
-  const std::string typed = own;  // what typing KØBER.DAT gives
+      "BER.DAT";                   // KØBER.DAT in code page 865
+  const std::string& typed = own;  // what typing KØBER.DAT gives
   for (const bool twin : {false, true}) {
     SCOPED_TRACE(twin ? "beside a UTF-8 KØBER.DAT" : "alone");
     const ScratchDirectory dir;

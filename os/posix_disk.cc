@@ -101,7 +101,7 @@ bool HasEntry(int dir_fd, const std::string& spelt) {
 std::string SpellingIn(int dir_fd, std::string_view name) {
   std::string utf8 = Cp865ToUtf8(name);
   if (HasEntry(dir_fd, utf8)) return utf8;
-  const std::string own(name);
+  std::string own(name);
   if (!IsWellFormedUtf8(own) && HasEntry(dir_fd, own)) return own;
   struct Best {
     std::optional<std::string> candidate;  // code page 865

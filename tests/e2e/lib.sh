@@ -130,11 +130,14 @@ esac
 # "timed" while it sleeps in poll(2) for longer (a pause, a beep, an
 # animation's step); "poll" while it sleeps in poll(2) and the system does
 # not say for how long (the system call is shown to a tracer only); else
-# "busy". Sets _e2e_read to the bytes it has read in all (rchar: from every
-# file, the terminal among them).
+# "busy"; "unknown" while it sleeps and /proc does not say in what (a
+# system that shows another process's system calls to no one). Sets
+# _e2e_read to the bytes it has read in all (rchar: from every file, the
+# terminal among them), or to "" where /proc does not say. E2E_PROBE=off
+# makes every look as on a system that says neither.
 _e2e_probe() {
   local stat="" wchan="" call="" key value
-  _e2e_read=0
+  _e2e_read=""
   read -r stat 2> /dev/null < "/proc/$1/stat" || true
   stat=${stat##*) }
   case ${stat%% *} in
@@ -142,6 +145,7 @@ _e2e_probe() {
     S) _e2e_state=busy ;;
     *) _e2e_state=busy; return ;;
   esac
+  if [[ ${E2E_PROBE:-} == off ]]; then _e2e_state=unknown; return; fi
   while read -r key value; do
     if [[ $key == rchar: ]]; then _e2e_read=$value; fi
   done 2> /dev/null < "/proc/$1/io" || true
@@ -161,7 +165,11 @@ _e2e_probe() {
     return
   fi
   read -r wchan 2> /dev/null < "/proc/$1/wchan" || true
-  if [[ $wchan == *poll* ]]; then _e2e_state=poll; fi
+  if [[ $wchan == *poll* ]]; then
+    _e2e_state=poll
+  elif [[ -z $wchan || $wchan == 0 ]]; then
+    _e2e_state=unknown
+  fi
 }
 
 # _e2e_settle PID_FILE BYTES LIMIT COMMAND...: waits until the program whose
@@ -185,9 +193,12 @@ _e2e_settle() {
       keys) needed=0 ;;
       polling) needed=100000 ;;
       poll) needed=500000 ;;
+      # Only the picture tells: it must stand still for longer.
+      unknown) needed=1000000 ;;
       *) needed="" ;;
     esac
-    if [[ -n $needed ]] && ((_e2e_read >= _e2e_marked + bytes)); then
+    if [[ -n $needed ]] && { [[ -z $_e2e_read || -z $_e2e_marked ]] ||
+      ((_e2e_read >= _e2e_marked + bytes)); }; then
       picture=$_e2e_read$'\n'$("$@")
       if [[ $picture != "$last" ]]; then
         last=$picture since=$now
@@ -200,7 +211,7 @@ _e2e_settle() {
     sleep 0.01
   done
   fail "the program did not take its input within $limit s" \
-    "(read $((_e2e_read - _e2e_marked)) of $bytes bytes; $_e2e_state)"
+    "(read $((${_e2e_read:-0} - ${_e2e_marked:-0})) of $bytes bytes; $_e2e_state)"
 }
 
 # The picture of tmux pane $1: its cells, colours and cursor.
@@ -248,6 +259,11 @@ e2e_wait_timed_poll() {
   while ((${EPOCHREALTIME/./} < deadline)); do
     _e2e_probe "$1"
     [[ $_e2e_state == timed || $_e2e_state == polling || $_e2e_state == poll ]] && return 0
+    # Where /proc does not say, a second asleep stands for it.
+    if [[ $_e2e_state == unknown ]]; then
+      sleep 1
+      return 0
+    fi
     sleep 0.01
   done
   fail "$2 ($_e2e_state)"

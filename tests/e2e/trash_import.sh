@@ -57,7 +57,13 @@ delete_k
 sleep 1
 [[ -e k.dat ]] || fail "k.dat went while the import ran"
 finish_import
-e2e_wait_for "* F2 - Ur *"
+# The deletion follows the import's end; the menu behind the notice is
+# there all along, so the file's going is what is waited for.
+for ((i = 0; i < 200; i++)); do
+  [[ -e k.dat || ! -e $trash/files/k.dat ]] || break
+  sleep 0.05
+done
+e2e_settle
 [[ ! -e k.dat && ! -e k.dat.rollback ]] || fail "k.dat (or its rollback record) is still there"
 [[ $(stat -c %s "$trash/files/k.dat") == $((101001 * 95)) ]] ||
   fail "the trash holds $(stat -c %s "$trash/files/k.dat") bytes, not the 101,001 cards"
@@ -68,7 +74,7 @@ e2e_wait_for "* F2 - Ur *"
 start_import
 delete_k
 e2e_keys Escape
-e2e_wait_for "* F2 - Ur *"
+e2e_settle
 finish_import
 [[ $(stat -c %s k.dat) == $((101000 * 95)) ]] || fail "k.dat holds $(stat -c %s k.dat) bytes"
 [[ $(find "$trash/files" -type f | wc -l) == 1 ]] || fail "Escape put something in the trash"

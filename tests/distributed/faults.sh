@@ -65,7 +65,10 @@ servers=$(for b in 1 2 3; do gl_brick_pid "$b"; done)
 # shellcheck disable=SC2086
 kill -STOP $servers
 stopped=$SECONDS
-for field in "Pause" x x 1; do gl_line 1 "$field"; done
+for field in "Pause" x x; do gl_line 1 "$field"; done
+# The last field's Enter saves, and the save waits for the servers.
+gl_keys 1 -l 1
+gl_keys 1 Enter
 sleep 5
 gl_screen 1 | grep -qF "Flere tilføjelser?" && fail "the save was confirmed while the servers were stopped"
 # shellcheck disable=SC2086
@@ -88,7 +91,8 @@ grep -q "køretidsfejl $code" "$GL_DIR/exit.1.err" ||
 gl_expect_modes_restored 1
 add_confirmed 2 "B6"
 gl_keys 2 n
-gl_line 2 '!!!' 2> /dev/null || true
+gl_keys 2 -l '!!!'
+gl_keys 2 Enter
 expect_confirmed 2 "after machine 1's client died"
 gl_expect_bricks_equal kort.dat
 echo "machine 1's client killed: its vimo ended with $code ($(head -c 80 "$GL_DIR/exit.1.err")); machine 2 went on"

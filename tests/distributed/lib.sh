@@ -129,6 +129,8 @@ fail() {
   done
   exit 1
 }
+# shellcheck source=../e2e/input_wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/input_wait.sh"
 
 _gl_inside_cleanup() {
   local m pid
@@ -279,11 +281,19 @@ _gl_tmux() {
 # code goes to the bed's directory (exit.M), not to the mount.
 gl_start() {
   local m=$1
-  rm -f "$GL_DIR/exit.$m"
+  rm -f "$GL_DIR/exit.$m" "$GL_DIR/pid.$m"
   _gl_tmux "$m" kill-server 2> /dev/null || true
   _gl_tmux "$m" new-session -d -s vimo -x 80 -y 25 -c "$(gl_dir "$m")" \
-    sh -c 'stty -g > "$1.stty-before"; "$0" 2> "$1.err"; echo $? > "$1.tmp"
-      stty -g > "$1.stty-after"; mv "$1.tmp" "$1"; exec sleep 600' "$GL_VIMO" "$GL_DIR/exit.$m"
+    sh -c 'stty -g > "$1.stty-before"
+      sh -c "echo \$\$ > \"\$1\"; exec \"\$0\"" "$0" "$2" 2> "$1.err"; echo $? > "$1.tmp"
+      stty -g > "$1.stty-after"; mv "$1.tmp" "$1"; exec sleep 600' \
+    "$GL_VIMO" "$GL_DIR/exit.$m" "$GL_DIR/pid.$m"
+  local i
+  for ((i = 0; i < 500; i++)); do
+    [[ -s $GL_DIR/pid.$m ]] && return 0
+    sleep 0.01
+  done
+  fail "vimo did not start on machine $m"
 }
 # The terminal modes on machine $1 after vimo's run are those before it.
 gl_expect_modes_restored() {
@@ -297,11 +307,28 @@ gl_keys() {
   shift
   _gl_tmux "$m" send-keys -t vimo "$@"
 }
-# Types the line $2 on machine $1, then Enter.
+# The picture of machine $1's pane: its cells, colours and cursor.
+_gl_picture() {
+  _gl_tmux "$1" capture-pane -p -e -t vimo \; display-message -p -t vimo '#{cursor_x},#{cursor_y}'
+}
+# Waits until vimo on machine $1 has read $2 bytes more than when
+# _e2e_mark_in last looked, waits for keys again and its picture stands
+# still; at most $3 seconds (15: a save on the volume may be slow).
+_gl_settle() { _e2e_settle "$GL_DIR/pid.$1" "$2" "${3:-15}" _gl_picture "$1"; }
+# Types the line $2 on machine $1, then Enter, and waits until vimo has
+# taken it and its answer is on the screen.
 gl_line() {
-  gl_keys "$1" -l -- "$2"
+  local bytes
+  bytes=$(($(_e2e_bytes "$2") + 1))
+  _e2e_mark_in "$GL_DIR/pid.$1"
+  [[ -z $2 ]] || gl_keys "$1" -l -- "$2"
   gl_keys "$1" Enter
-  sleep 0.1
+  _gl_settle "$1" "$bytes"
+}
+# Waits until vimo on machine $1 waits for keys and its picture stands still.
+gl_settle() {
+  _e2e_mark_in "$GL_DIR/pid.$1"
+  _gl_settle "$1" 0
 }
 # Waits until machine $1's screen shows $2, at most $3 seconds (15).
 gl_wait() {

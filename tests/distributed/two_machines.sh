@@ -65,7 +65,10 @@ for ((r = 1; r <= rounds; r++)); do
   gl_wait 2 "Videre...tryk retur"
   change_with_menu_4 1 K1 "gennem1-$r"
   gl_keys 2 3
-  gl_line 2 "gennem2-$r"
+  # Typed without waiting for vimo to settle: the notice stands only for a
+  # moment before the card is shown anew.
+  gl_keys 2 -l "gennem2-$r"
+  gl_keys 2 Enter
   gl_wait 2 "$CHANGED" 5
   gl_wait 2 "gennem1-$r" 5
   gl_keys 2 Escape
@@ -97,7 +100,7 @@ gl_wait 2 "$NOTICE" 5
 [[ $(gl_screen 2 | sed -n 24p) == " $NOTICE"* ]] || fail "the notice is not on row 24"
 gl_keys 2 Escape
 gl_wait_gone 2 "$NOTICE" 5
-sleep 0.3
+gl_settle 2
 gl_open 2 2
 gl_wait 2 "$NOTICE" 5
 gl_keys 2 M-q

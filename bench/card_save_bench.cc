@@ -64,6 +64,7 @@ class UnsyncedFile : public DiskFile {
   DiskError Refresh() override { return {}; }
   bool Generation(uint32_t* generation) override { return file_->Generation(generation); }
   std::string SpeltName() const override { return file_->SpeltName(); }
+  bool OnServers() const override { return file_->OnServers(); }
 
  private:
   std::unique_ptr<DiskFile> file_;

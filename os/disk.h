@@ -85,6 +85,10 @@ class DiskFile {
   // under the lock (a FUSE client such as GlusterFS's does for a second or
   // more); on a local disk this does nothing.
   virtual DiskError Refresh() = 0;
+  // Whether each read and each lock of the file is a question to servers
+  // (a FUSE file system's client): few large reads then cost less than
+  // many small ones.
+  virtual bool OnServers() const = 0;
   // The inode's generation (FS_IOC_GETVERSION), where the file system keeps
   // one: ext4, XFS and btrfs give an inode a new one each time it is reused
   // for a new file, tmpfs keeps none. False where there is none.

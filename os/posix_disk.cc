@@ -320,6 +320,8 @@ class PosixFile : public DiskFile {
   // the file system keeps none.
   bool TryLockWhole(bool exclusive) { return TryLock(0, 0, exclusive) == TryLockResult::kHeld; }
 
+  bool OnServers() const override { return cached_; }
+
  private:
   int fd_;
   int dir_fd_;

@@ -14,6 +14,10 @@ namespace {
 // Reads of 256 KiB at offsets that are multiples of 4 KiB: as fast from the
 // page cache as the standard tools read, and still within the CPU's cache.
 constexpr size_t kReadAhead = 256 * 1024;
+// On servers each read and its lock is a round trip: one that reads on from
+// where the last ended reads twice as much, up to 4 MiB (larger gained
+// nothing on GlusterFS).
+constexpr size_t kServerReadAhead = 4 * 1024 * 1024;
 constexpr uint64_t kReadAlignment = 4096;
 
 // An advisory lock on a range of the file, held for the scope: a failure
@@ -129,7 +133,11 @@ bool RecordFile::FillReadAhead() {
   const auto need = static_cast<size_t>(record_size_);
   const uint64_t start = position_ - position_ % kReadAlignment;
   const auto lead = static_cast<size_t>(position_ - start);
-  const size_t wanted = std::max(kReadAhead, lead + need);
+  const bool reads_on =
+      buffer_size_ != 0 && position_ >= buffer_start_ && position_ <= buffer_start_ + buffer_size_;
+  read_ahead_ =
+      file_->OnServers() && reads_on ? std::min(kServerReadAhead, 2 * read_ahead_) : kReadAhead;
+  const size_t wanted = std::max(read_ahead_, lead + need);
   if (buffer_capacity_ < wanted) {
     buffer_size_ = 0;
     buffer_ = std::make_unique_for_overwrite<char[]>(wanted);

@@ -189,6 +189,7 @@ class RecordFile {
   size_t buffer_capacity_ = 0;
   size_t buffer_size_ = 0;
   uint64_t buffer_start_ = 0;
+  size_t read_ahead_ = 0;  // the bytes the last fill asked for
 };
 
 // Deletes the named file of `disk`, which must be closed. Returns none or

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -398,6 +399,49 @@ TEST(RecordFile, PeekedRecordsAreTheRecordsReadOneByOne) {
   EXPECT_EQ(read, data.substr(0, data.size() / 7 * 7));
   EXPECT_EQ(f.PeekRecords(&records), 0u);
   EXPECT_LE(vc.disk.reads["big.dat"].size(), 2 * (data.size() / (256 * 1024) + 1));
+}
+
+// A file on servers is read in ever larger pieces while it is read on, up
+// to 4 MiB, each under a lock of its own; a jump back begins small again.
+// A local file keeps to 256 KiB.
+TEST(RecordFile, ReadsGrowOnServersWhileTheFileIsReadOn) {
+  std::string data;
+  for (int i = 0; i < 40 * 1024 * 1024 / 95; ++i) data += std::string(94, 'a' + i % 26) + '\n';
+  for (const bool on_servers : {false, true}) {
+    SCOPED_TRACE(on_servers ? "on servers" : "local");
+    VirtualConsole vc;
+    vc.disk.client_caches = on_servers;
+    vc.disk.files["big.dat"] = data;
+    RecordFile f;
+    f.Bind(vc.Directory(), "big.dat");
+    ASSERT_EQ(f.OpenRecordFile(95), 0);
+    const auto read_all = [&] {
+      std::string read;
+      char r[95];
+      while (!f.NoWholeRecordLeft()) {
+        f.ReadRecord(r);
+        read.append(r, 95);
+      }
+      return read;
+    };
+    const size_t opened = vc.disk.reads["big.dat"].size();
+    ASSERT_EQ(read_all(), data);
+    const std::vector<size_t> sizes(vc.disk.reads["big.dat"].begin() + opened,
+                                    vc.disk.reads["big.dat"].end());
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), 256u * 1024);
+    EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()),
+              on_servers ? 4u * 1024 * 1024 : 256u * 1024);
+    if (on_servers) {
+      EXPECT_LE(sizes.size(), 16u);
+    }
+    f.SeekRecord(0);
+    const size_t before = vc.disk.reads["big.dat"].size();
+    char r[95];
+    f.ReadRecord(r);
+    EXPECT_EQ(vc.disk.reads["big.dat"].size(), before + 1);
+    EXPECT_EQ(vc.disk.reads["big.dat"].back(), 256u * 1024);
+  }
 }
 
 // Parts at once, from a position that is not the first record: each part

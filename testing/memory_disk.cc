@@ -167,6 +167,8 @@ class MemoryFile : public DiskFile {
 
   std::string SpeltName() const override { return name_; }
 
+  bool OnServers() const override { return disk_->client_caches; }
+
   DiskError Refresh() override {
     if (Dead()) return kFileNotFound;
     ++disk_->refreshes;

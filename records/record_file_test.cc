@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,7 +407,8 @@ TEST(RecordFile, PeekedRecordsAreTheRecordsReadOneByOne) {
 // A local file keeps to 256 KiB.
 TEST(RecordFile, ReadsGrowOnServersWhileTheFileIsReadOn) {
   std::string data;
-  for (int i = 0; i < 40 * 1024 * 1024 / 95; ++i) data += std::string(94, 'a' + i % 26) + '\n';
+  for (int i = 0; i < 40 * 1024 * 1024 / 95; ++i)
+    data += std::string(94, static_cast<char>('a' + i % 26)) + '\n';
   for (const bool on_servers : {false, true}) {
     SCOPED_TRACE(on_servers ? "on servers" : "local");
     VirtualConsole vc;
@@ -424,7 +426,7 @@ TEST(RecordFile, ReadsGrowOnServersWhileTheFileIsReadOn) {
       }
       return read;
     };
-    const size_t opened = vc.disk.reads["big.dat"].size();
+    const auto opened = static_cast<std::ptrdiff_t>(vc.disk.reads["big.dat"].size());
     ASSERT_EQ(read_all(), data);
     const std::vector<size_t> sizes(vc.disk.reads["big.dat"].begin() + opened,
                                     vc.disk.reads["big.dat"].end());

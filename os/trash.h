@@ -1,6 +1,6 @@
-// The desktop's trash, laid out as the freedesktop.org Trash specification
-// 1.0 has it, so that file managers, gio and trash-cli list and restore
-// what the program puts there.
+// The desktop's trash, in the freedesktop.org layout (version 1.0), so
+// that file managers, gio and trash-cli list and restore what the program
+// puts there.
 //
 // A file whose directory is on the home's file system goes to the home
 // trash, $XDG_DATA_HOME/Trash (by default ~/.local/share/Trash). A file on

@@ -131,6 +131,8 @@ fail() {
 }
 # shellcheck source=../e2e/input_wait.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/input_wait.sh"
+# shellcheck source=../e2e/file_bytes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/file_bytes.sh"
 
 _gl_inside_cleanup() {
   local m pid
@@ -388,42 +390,14 @@ gl_quit() {
 
 # --- Files ------------------------------------------------------------------
 
-_gl_put_byte() {
-  # shellcheck disable=SC2059
-  printf "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
-}
-_gl_put_text() {
-  local file=$1 offset=$2 capacity=$3 bytes
-  bytes=$(printf '%s' "$4" | iconv -f UTF-8 -t CP865 | head -c "$capacity" | od -An -tu1)
-  local n=0 b
-  for b in $bytes; do
-    _gl_put_byte "$file" $((offset + 1 + n)) "$b"
-    n=$((n + 1))
-  done
-  _gl_put_byte "$file" "$offset" "$n"
-}
-
 # Writes a complete design (yellow on blue, Danish menu texts, the field
 # labels $1..$4 or Navn Adresse By Telefon) into directory $5 (machine 1's).
 gl_design() {
-  local dir=${5:-$(gl_dir 1)} d=$GL_DIR/design f offset i=0
-  local items=("Opret kartotek" "Tilføj kort" "Vis kort" "Find og ret" "Udskriv" "Sortér" "Udtag" "Slut")
-  local labels=("${1:-Navn}" "${2:-Adresse}" "${3:-By}" "${4:-Telefon}")
+  local dir=${5:-$(gl_dir 1)} d=$GL_DIR/design
   mkdir -p "$d"
-  for f in 001 002 003; do head -c 256 /dev/zero > "$d/design.$f"; done
-  _gl_put_byte "$d/design.003" 170 1
-  _gl_put_byte "$d/design.003" 192 14
-  _gl_put_text "$d/design.001" 235 20 "VIMO KARTOTEK"
-  _gl_put_text "$d/design.001" 0 20 "HOVEDMENU"
-  for offset in 32 64 96 128 149 171 193 214; do
-    _gl_put_text "$d/design.001" "$offset" 20 "${items[i]}"
-    i=$((i + 1))
-  done
-  i=0
-  for offset in 21 53 85 117; do
-    _gl_put_text "$d/design.002" "$offset" 10 "${labels[i]}"
-    i=$((i + 1))
-  done
+  e2e_design_files_in "$d" 1 14 "VIMO KARTOTEK" "HOVEDMENU" \
+    "Opret kartotek" "Tilføj kort" "Vis kort" "Find og ret" "Udskriv" "Sortér" "Udtag" "Slut" \
+    "${1:-Navn}" "${2:-Adresse}" "${3:-By}" "${4:-Telefon}"
   cp "$d"/design.00? "$dir/"
 }
 

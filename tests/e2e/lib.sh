@@ -117,6 +117,8 @@ e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
 
 # shellcheck source=input_wait.sh
 source "$(dirname "${BASH_SOURCE[0]}")/input_wait.sh"
+# shellcheck source=file_bytes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/file_bytes.sh"
 
 # The picture of tmux pane $1: its cells, colours and cursor.
 _e2e_picture() {
@@ -219,43 +221,10 @@ e2e_print_file() {
 # --- Design files -----------------------------------------------------------
 
 # Writes byte value $3 (0-255) at offset $2 of file $1.
-_e2e_put_byte() {
-  # shellcheck disable=SC2059
-  printf "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
-}
-
-# Writes text $4 (UTF-8, stored in code page 865) as a length byte and at
-# most $3 characters at offset $2 of file $1.
-_e2e_put_text() {
-  local file=$1 offset=$2 capacity=$3 bytes
-  bytes=$(mktemp "$E2E_DIR/text.XXXXXX")
-  printf '%s' "$4" | iconv -f UTF-8 -t CP865 | head -c "$capacity" > "$bytes"
-  _e2e_put_byte "$file" "$offset" "$(stat -c %s "$bytes")"
-  dd if="$bytes" of="$file" bs=1 seek=$((offset + 1)) conv=notrunc status=none
-  rm -f "$bytes"
-}
-
 # e2e_design_files BACKGROUND TEXT_COLOUR HEADING TITLE ITEM1 .. ITEM8 LABEL1 .. LABEL4
-# Writes design.001 (heading, menu title, eight item texts), design.002
-# (four field labels) and design.003 (colours) into the test directory, so
-# that a start there finds the design made.
-e2e_design_files() {
-  (($# == 16)) || fail "e2e_design_files takes 16 values, not $#"
-  local d1=$E2E_DIR/design.001 d2=$E2E_DIR/design.002 d3=$E2E_DIR/design.003 f offset i=5
-  for f in "$d1" "$d2" "$d3"; do head -c 256 /dev/zero > "$f"; done
-  _e2e_put_byte "$d3" 170 "$1"
-  _e2e_put_byte "$d3" 192 "$2"
-  _e2e_put_text "$d1" 235 20 "$3"
-  _e2e_put_text "$d1" 0 20 "$4"
-  for offset in 32 64 96 128 149 171 193 214; do
-    _e2e_put_text "$d1" "$offset" 20 "${!i}"
-    i=$((i + 1))
-  done
-  for offset in 21 53 85 117; do
-    _e2e_put_text "$d2" "$offset" 10 "${!i}"
-    i=$((i + 1))
-  done
-}
+# Writes the design files into the test directory, so that a start there
+# finds the design made.
+e2e_design_files() { e2e_design_files_in "$E2E_DIR" "$@"; }
 
 # A complete design: yellow on blue, Danish menu texts.
 e2e_standard_design() {

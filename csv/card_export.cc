@@ -24,9 +24,6 @@ int ExportCards(const CardFileCommand& command, bool excel, ByteOutput& output) 
   std::unique_ptr<DiskFile> file;
   uint64_t readable = 0;
   DiskError error = command.disk->Open(command.name, /*writable=*/false, &file);
-  // With what other machines wrote, also through a network file system's
-  // client that cached the file.
-  if (!error) error = file->Refresh();
   // Of a file an import left half done, the cards before it.
   if (!error) error = ReadableLength(*command.disk, command.name, *file, &readable);
   if (error) {

@@ -100,7 +100,9 @@ class DiskFile {
 class Disk {
  public:
   virtual ~Disk() = default;
-  // Opens an existing file for reading, and for writing when `writable`.
+  // Opens an existing file for reading, and for writing when `writable`,
+  // as it is now: with what other machines wrote to it (see
+  // DiskFile::Refresh), so that no refresh need follow the opening.
   virtual DiskError Open(std::string_view name, bool writable, std::unique_ptr<DiskFile>* file) = 0;
   // Creates a file for reading and writing; an existing one is emptied.
   virtual DiskError Create(std::string_view name, std::unique_ptr<DiskFile>* file) = 0;

@@ -60,8 +60,6 @@ DiskError RecordFile::OpenWith(Mode mode, int record_size) {
     case Mode::kTemporary: error = disk.CreateTemporary(std::string(name_), &name_, &file); break;
     default: error = disk.Open(name_, mode == Mode::kReadWrite, &file); break;
   }
-  // As the file is now, with what other machines wrote to it.
-  if (!error && (mode == Mode::kRead || mode == Mode::kReadWrite)) error = file->Refresh();
   uint64_t size = 0;
   if (!error) error = file->Size(&size);
   // A card file an import left half done reads as it was before it.

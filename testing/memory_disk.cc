@@ -171,7 +171,6 @@ class MemoryFile : public DiskFile {
 
   DiskError Refresh() override {
     if (Dead()) return kFileNotFound;
-    ++disk_->refreshes;
     view_.reset();
     return {};
   }

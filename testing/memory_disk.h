@@ -56,8 +56,6 @@ class MemoryDisk : public Disk {
   // at the handle's first look, kept up to date by its own writes only,
   // until its Refresh. So another handle's (machine's) writes are unseen.
   bool client_caches = false;
-  // How many times a handle refreshed its view.
-  int refreshes = 0;
   // Syncs of files and of the directory fail from now on (an I/O error).
   bool fail_syncs = false;
   // How many times each file (by its name when synced) and the directory
